@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vernoa needs (only the missing ones) and builds it.
+# Works as root, through sudo, or as a normal user who may use sudo.
+# Usage: scripts/setup.sh [build-dir]
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(cd "$here/.." && pwd)
+build=${1:-$top/build}
+
+# shellcheck source=common.sh
+. "$here/common.sh"
+
+mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
+missing=()
+for p in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${#missing[@]} Debian package(s): ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        sudo_cmd=()
+    elif command -v sudo >/dev/null; then
+        sudo_cmd=(sudo)
+    else
+        echo "setup: missing packages and neither root nor sudo; run this as root" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -q
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+echo "setup: building in $build"
+"${as_user[@]}" cmake -S "$top" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+"${as_user[@]}" cmake --build "$build" -j "$(nproc)"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets everything up (packages, build) and runs every test.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(cd "$here/.." && pwd)
+build=$top/build
+. "$here/common.sh"
+
+"$here/setup.sh" "$build"
+# No test may reach a desktop session bus or display that happens to be around.
+unset DISPLAY WAYLAND_DISPLAY
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+"${as_user[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

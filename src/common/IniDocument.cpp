@@ -1,0 +1,275 @@
+#include "IniDocument.h"
+
+#include "AnsiCodec.h"
+
+#include <algorithm>
+
+namespace vernoa {
+
+namespace {
+
+// Blanks as the profile functions see them; Ctrl-Z (0x1A) counts as one.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+bool isQuote(char c) { return c == '"' || c == '\''; }
+
+bool hasOuterQuotes(std::string_view s)
+{
+    return s.size() >= 2 && isQuote(s.front()) && s.front() == s.back();
+}
+
+bool hasLineBreakOrNul(std::string_view s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+} // namespace
+
+IniDocument::IniDocument(LineEnd newLineEnd, const AnsiCodec* codec)
+    : m_newLineEnd(newLineEnd), m_codec(codec)
+{
+}
+
+IniDocument IniDocument::parse(std::string_view bytes, LineEnd newLineEnd, const AnsiCodec* codec)
+{
+    IniDocument doc(newLineEnd, codec);
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t brk = bytes.find_first_of("\r\n", pos);
+        Line line;
+        if (brk == std::string_view::npos) {
+            line.raw = std::string(bytes.substr(pos));
+            pos = bytes.size();
+        } else {
+            line.raw = std::string(bytes.substr(pos, brk - pos));
+            const bool crlf =
+                bytes[brk] == '\r' && brk + 1 < bytes.size() && bytes[brk + 1] == '\n';
+            line.end = crlf ? "\r\n" : std::string(1, bytes[brk]);
+            pos = brk + line.end.size();
+        }
+        doc.classify(line, doc.m_lines.empty());
+        doc.m_lines.push_back(std::move(line));
+    }
+    return doc;
+}
+
+std::optional<std::string> IniDocument::decode(std::string_view bytes) const
+{
+    if (!m_codec)
+        return std::string(bytes);
+    return m_codec->toUtf8(bytes);
+}
+
+std::optional<std::string> IniDocument::encode(std::string_view utf8) const
+{
+    if (!m_codec)
+        return std::string(utf8);
+    return m_codec->fromUtf8(utf8);
+}
+
+void IniDocument::classify(Line& line, bool firstLine) const
+{
+    line.kind = Kind::Other;
+    line.name.clear();
+    line.value.clear();
+
+    std::string_view raw = line.raw;
+    if (firstLine && raw.substr(0, kUtf8Bom.size()) == kUtf8Bom)
+        raw.remove_prefix(kUtf8Bom.size());
+    // A NUL ends what the line says.
+    raw = raw.substr(0, raw.find('\0'));
+    // A line in the code page that does not decode is kept as it is but means nothing.
+    const std::optional<std::string> decoded = decode(raw);
+    if (!decoded)
+        return;
+    const std::string_view text = trim(*decoded);
+    if (text.empty() || text.front() == ';')
+        return;
+    if (text.front() == '[') {
+        // The last ']' closes the name, so a ']' inside it is kept.
+        const std::size_t close = text.rfind(']');
+        const std::string_view inner =
+            close == std::string_view::npos || close == 0 ? text.substr(1)
+                                                          : text.substr(1, close - 1);
+        line.kind = Kind::Section;
+        line.name = std::string(trim(inner));
+        return;
+    }
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos)
+        return;
+    line.kind = Kind::Entry;
+    line.name = std::string(trim(text.substr(0, eq)));
+    line.value = std::string(trim(text.substr(eq + 1)));
+}
+
+long IniDocument::findSection(std::string_view section) const
+{
+    const std::string_view wanted = trim(section);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind == Kind::Section && sameName(m_lines[i].name, wanted))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+long IniDocument::findEntry(long header, std::string_view key) const
+{
+    const std::string_view wanted = trim(key);
+    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind == Kind::Section)
+            break;
+        if (line.kind == Kind::Entry && sameName(line.name, wanted))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
+{
+    const long header = findSection(section);
+    if (header < 0)
+        return std::nullopt;
+    const long entry = findEntry(header, key);
+    if (entry < 0)
+        return std::nullopt;
+    std::string_view v = m_lines[static_cast<std::size_t>(entry)].value;
+    if (hasOuterQuotes(v))
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+std::string IniDocument::newLineEnd() const
+{
+    // An existing file keeps the line ends it has.
+    for (const Line& line : m_lines) {
+        if (!line.end.empty())
+            return line.end;
+    }
+    return m_newLineEnd == LineEnd::CrLf ? "\r\n" : "\n";
+}
+
+IniDocument::WriteResult IniDocument::setValue(std::string_view section, std::string_view key,
+                                               std::string_view value)
+{
+    const std::string_view sectionName = trim(section);
+    const std::string_view keyName = trim(key);
+    if (sectionName.empty() || keyName.empty() || hasLineBreakOrNul(sectionName) ||
+        hasLineBreakOrNul(keyName) || keyName.find('=') != std::string_view::npos ||
+        keyName.front() == ';' || keyName.front() == '[')
+        return WriteResult::InvalidName;
+    if (hasLineBreakOrNul(value))
+        return WriteResult::InvalidValue;
+
+    // Reading trims blanks and strips an outer quote pair; quote such values so they read back
+    // exactly as written.
+    std::string stored(value);
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()) || hasOuterQuotes(value)))
+        stored = '"' + stored + '"';
+
+    const std::string eol = newLineEnd();
+    const long header = findSection(sectionName);
+    const long entry = header < 0 ? -1 : findEntry(header, keyName);
+
+    if (entry >= 0) {
+        Line& line = m_lines[static_cast<std::size_t>(entry)];
+        if (line.value == stored)
+            return WriteResult::Unchanged;
+        // Keep the spelling of the key already in the file.
+        const auto bytes = encode(line.name + "=" + stored);
+        if (!bytes)
+            return WriteResult::NotRepresentable;
+        line.raw = *bytes;
+        if (line.end.empty() && static_cast<std::size_t>(entry) + 1 < m_lines.size())
+            line.end = eol;
+        classify(line, entry == 0);
+        return WriteResult::Ok;
+    }
+
+    const auto entryBytes = encode(std::string(keyName) + "=" + stored);
+    if (!entryBytes)
+        return WriteResult::NotRepresentable;
+
+    if (header >= 0) {
+        // After the last entry of the section (or right after its header), so blank lines and
+        // comments that introduce the next section stay with it.
+        std::size_t insertAt = static_cast<std::size_t>(header) + 1;
+        for (std::size_t i = insertAt; i < m_lines.size() && m_lines[i].kind != Kind::Section;
+             ++i) {
+            if (m_lines[i].kind == Kind::Entry)
+                insertAt = i + 1;
+        }
+        Line& before = m_lines[insertAt - 1];
+        if (before.end.empty())
+            before.end = eol;
+        Line line;
+        line.raw = *entryBytes;
+        line.end = eol;
+        classify(line, false);
+        m_lines.insert(m_lines.begin() + static_cast<long>(insertAt), std::move(line));
+        return WriteResult::Ok;
+    }
+
+    const auto headerBytes = encode("[" + std::string(sectionName) + "]");
+    if (!headerBytes)
+        return WriteResult::NotRepresentable;
+    if (!m_lines.empty() && m_lines.back().end.empty())
+        m_lines.back().end = eol;
+    Line head;
+    head.raw = *headerBytes;
+    head.end = eol;
+    classify(head, m_lines.empty());
+    m_lines.push_back(std::move(head));
+    Line line;
+    line.raw = *entryBytes;
+    line.end = eol;
+    classify(line, false);
+    m_lines.push_back(std::move(line));
+    return WriteResult::Ok;
+}
+
+void IniDocument::convertToUtf8()
+{
+    if (!m_codec)
+        return;
+    for (Line& line : m_lines) {
+        if (auto text = m_codec->toUtf8(line.raw))
+            line.raw = std::move(*text);
+    }
+    m_codec = nullptr;
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        classify(m_lines[i], i == 0);
+}
+
+std::string IniDocument::bytes() const
+{
+    std::string out;
+    for (const Line& line : m_lines) {
+        out += line.raw;
+        out += line.end;
+    }
+    return out;
+}
+
+} // namespace vernoa

@@ -1,0 +1,213 @@
+#include "core/AppSettings.h"
+#include "core/IniSettingsFile.h"
+#include "platform/AnsiCodePage.h"
+#include "support/RecordingSettingsStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vernoa;
+using test::RecordingSettingsStore;
+
+namespace {
+
+const QStringList kFileOrder = {
+    "Main/WallDir",     "Main/NowWallPaper", "Main/ChangeTimer", "Main/ChangeOnRun",
+    "Main/ChangeOnExit", "Main/EnableTimer", "Main/ChangeMode",  "Main/Align",
+    "Main/SaveAspect",  "Main/NewBackColor", "Main/BackColor",   "Auto/Size",
+    "Auto/LargeMode",   "Auto/SmallMode",    "Position/Top",     "Position/Left",
+    "HotKey/Key",       "HotKey/Ctrl",       "HotKey/Alt",       "HotKey/Shift",
+    "HotKey/Enabled",
+};
+
+AppSettings::Defaults someDefaults()
+{
+    AppSettings::Defaults d;
+    d.programFolder = QStringLiteral("/opt/vernoa");
+    d.centringTop = 1935;
+    d.centringLeft = 2647;
+    return d;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(AppSettings, WithoutAFileEveryKeyHasItsDefault)
+{
+    QTemporaryDir dir;
+    IniSettingsFile file(dir.filePath("Vernoa.ini"), &ansiCodePage());
+    const AppSettings s = AppSettings::read(file, someDefaults());
+    EXPECT_EQ(s.wallDir, "/opt/vernoa");
+    EXPECT_EQ(s.nowWallPaper, -1);
+    EXPECT_EQ(s.changeTimer, "10");
+    EXPECT_EQ(s.changeOnRun, 0);
+    EXPECT_EQ(s.changeOnExit, 0);
+    EXPECT_EQ(s.enableTimer, 0);
+    EXPECT_EQ(s.changeMode, 1);
+    EXPECT_EQ(s.align, 1);
+    EXPECT_EQ(s.saveAspect, 1);
+    EXPECT_EQ(s.newBackColor, 0);
+    EXPECT_EQ(s.backColor, kDefaultBackColor);
+    EXPECT_EQ(s.size, 35);
+    EXPECT_EQ(s.largeMode, 3);
+    EXPECT_EQ(s.smallMode, 2);
+    EXPECT_EQ(s.top, 1935);
+    EXPECT_EQ(s.left, 2647);
+    EXPECT_EQ(s.key, "F12");
+    EXPECT_EQ(s.ctrl, 1);
+    EXPECT_EQ(s.alt, 0);
+    EXPECT_EQ(s.shift, 0);
+    EXPECT_EQ(s.enabled, 0);
+}
+
+TEST(AppSettings, StoredTextsConvertByTheNumberRules)
+{
+    const struct
+    {
+        SettingKey key;
+        const char* stored;
+        SettingValue expected;
+        bool valid;
+    } cases[] = {
+        {SettingKey::ChangeMode, "2.5", std::int16_t{2}, true},
+        {SettingKey::ChangeMode, "3.5", std::int16_t{4}, false},
+        {SettingKey::ChangeMode, "x2", std::int16_t{0}, false},
+        {SettingKey::ChangeMode, "70000", std::int16_t{1}, true}, // too big: the default
+        {SettingKey::Align, "7", std::int16_t{7}, false},
+        {SettingKey::NowWallPaper, "-1", std::int16_t{-1}, true},
+        {SettingKey::NowWallPaper, "4 pictures", std::int16_t{4}, true},
+        {SettingKey::Size, "101", std::int16_t{101}, false},
+        {SettingKey::Size, "", std::int16_t{0}, true},
+        {SettingKey::EnableTimer, "2", std::int16_t{2}, false},
+        {SettingKey::BackColor, "-2147483647", std::int32_t{-2147483647}, true},
+        {SettingKey::BackColor, "255", std::int32_t{255}, true},
+        {SettingKey::BackColor, "99999999999", kDefaultBackColor.toSigned(), true},
+        {SettingKey::Top, "1935.5", 1935.5, true},
+        {SettingKey::Top, "-5", -5.0, true},
+        {SettingKey::Top, "999999999999999999999999999999999999999999999", 1935.0, true},
+        {SettingKey::ChangeTimer, "2.5", QString("2.5"), true},
+        {SettingKey::Key, "", QString(), false},
+    };
+    for (const auto& c : cases) {
+        RecordingSettingsStore store;
+        const SettingSpec& spec = settingSpec(c.key);
+        store.stored[QString(spec.section) + "/" + spec.name] = QString::fromUtf8(c.stored);
+        const SettingValue v =
+            readSetting(store, c.key, AppSettings::defaultText(c.key, someDefaults()));
+        EXPECT_EQ(v, c.expected) << spec.name << "=" << c.stored;
+        EXPECT_EQ(isValidSetting(c.key, v), c.valid) << spec.name << "=" << c.stored;
+    }
+}
+
+TEST(AppSettings, ReadsAndWritesEveryKeyInTableOrder)
+{
+    RecordingSettingsStore store;
+    AppSettings::read(store, someDefaults()).write(store);
+    EXPECT_EQ(store.reads, kFileOrder);
+    EXPECT_EQ(store.writes, kFileOrder);
+}
+
+TEST(AppSettings, AFirstWriteMakesTheFileByteForByte)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Vernoa.ini");
+    {
+        IniSettingsFile file(path, &ansiCodePage());
+        AppSettings s = AppSettings::read(file, someDefaults());
+        ASSERT_TRUE(s.write(file));
+        ASSERT_TRUE(file.save()) << file.errorText().toStdString();
+    }
+    EXPECT_EQ(readFile(path).toStdString(), "[Main]\n"
+                                            "WallDir=/opt/vernoa\n"
+                                            "NowWallPaper=-1\n"
+                                            "ChangeTimer=10\n"
+                                            "ChangeOnRun=0\n"
+                                            "ChangeOnExit=0\n"
+                                            "EnableTimer=0\n"
+                                            "ChangeMode=1\n"
+                                            "Align=1\n"
+                                            "SaveAspect=1\n"
+                                            "NewBackColor=0\n"
+                                            "BackColor=-2147483647\n"
+                                            "[Auto]\n"
+                                            "Size=35\n"
+                                            "LargeMode=3\n"
+                                            "SmallMode=2\n"
+                                            "[Position]\n"
+                                            "Top=1935\n"
+                                            "Left=2647\n"
+                                            "[HotKey]\n"
+                                            "Key=F12\n"
+                                            "Ctrl=1\n"
+                                            "Alt=0\n"
+                                            "Shift=0\n"
+                                            "Enabled=0\n");
+}
+
+TEST(AppSettings, AHandEditedFileKeepsEverythingButTheChangedValues)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Vernoa.ini");
+    const QByteArray edited = "; my wallpapers\r\n"
+                              "[Main]\r\n"
+                              "WallDir = /home/me/壁紙\r\n"
+                              "\r\n"
+                              "Favourite=yes\r\n"
+                              "ChangeTimer=5\r\n"
+                              "\r\n"
+                              "; the hotkey\r\n"
+                              "[HotKey]\r\n"
+                              "key=F9\r\n"
+                              "[Extra]\r\n"
+                              "Anything = kept  \r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(edited);
+    }
+    IniSettingsFile file(path, &ansiCodePage());
+    AppSettings s = AppSettings::read(file, someDefaults());
+    EXPECT_EQ(s.wallDir, "/home/me/壁紙");
+    EXPECT_EQ(s.key, "F9");
+    s.changeTimer = QStringLiteral("15");
+    ASSERT_TRUE(s.write(file));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(readFile(path).toStdString(), "; my wallpapers\r\n"
+                                            "[Main]\r\n"
+                                            "WallDir = /home/me/壁紙\r\n"
+                                            "\r\n"
+                                            "Favourite=yes\r\n"
+                                            "ChangeTimer=15\r\n"
+                                            "NowWallPaper=-1\r\n"
+                                            "ChangeOnRun=0\r\n"
+                                            "ChangeOnExit=0\r\n"
+                                            "EnableTimer=0\r\n"
+                                            "ChangeMode=1\r\n"
+                                            "Align=1\r\n"
+                                            "SaveAspect=1\r\n"
+                                            "NewBackColor=0\r\n"
+                                            "BackColor=-2147483647\r\n"
+                                            "\r\n"
+                                            "; the hotkey\r\n"
+                                            "[HotKey]\r\n"
+                                            "key=F9\r\n"
+                                            "Ctrl=1\r\n"
+                                            "Alt=0\r\n"
+                                            "Shift=0\r\n"
+                                            "Enabled=0\r\n"
+                                            "[Extra]\r\n"
+                                            "Anything = kept  \r\n"
+                                            "[Auto]\r\n"
+                                            "Size=35\r\n"
+                                            "LargeMode=3\r\n"
+                                            "SmallMode=2\r\n"
+                                            "[Position]\r\n"
+                                            "Top=1935\r\n"
+                                            "Left=2647\r\n");
+}
