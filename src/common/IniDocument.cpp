@@ -36,6 +36,12 @@ bool hasOuterQuotes(std::string_view s)
     return s.size() >= 2 && isQuote(s.front()) && s.front() == s.back();
 }
 
+// What reading gives for an entry's stored value text.
+std::string_view unquoted(std::string_view s)
+{
+    return hasOuterQuotes(s) ? s.substr(1, s.size() - 2) : s;
+}
+
 bool hasLineBreakOrNul(std::string_view s)
 {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -154,10 +160,7 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     const long entry = findEntry(header, key);
     if (entry < 0)
         return std::nullopt;
-    std::string_view v = m_lines[static_cast<std::size_t>(entry)].value;
-    if (hasOuterQuotes(v))
-        v = v.substr(1, v.size() - 2);
-    return std::string(v);
+    return std::string(unquoted(m_lines[static_cast<std::size_t>(entry)].value));
 }
 
 std::string IniDocument::newLineEnd() const
@@ -194,7 +197,8 @@ IniDocument::WriteResult IniDocument::setValue(std::string_view section, std::st
 
     if (entry >= 0) {
         Line& line = m_lines[static_cast<std::size_t>(entry)];
-        if (line.value == stored)
+        // A line that already reads as the value stays as it is, however it is spelt.
+        if (unquoted(line.value) == value)
             return WriteResult::Unchanged;
         // Keep the spelling of the key already in the file.
         const auto bytes = encode(line.name + "=" + stored);
