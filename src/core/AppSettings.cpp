@@ -99,6 +99,11 @@ SettingValue readSetting(SettingsStore& store, SettingKey key, const QString& de
     return convert(spec, text);
 }
 
+SettingValue convertSetting(SettingKey key, const QString& text)
+{
+    return convert(settingSpec(key), text);
+}
+
 QString settingText(SettingKey key, const SettingValue& value)
 {
     (void)key;

@@ -72,6 +72,8 @@ SettingValue readSetting(SettingsStore& store, SettingKey key, const QString& de
 // shortest text of a single-precision number for the position, texts unchanged.
 bool writeSetting(SettingsStore& store, SettingKey key, const SettingValue& value);
 QString settingText(SettingKey key, const SettingValue& value);
+// The value a stored text stands for, by the rules of `readSetting`.
+SettingValue convertSetting(SettingKey key, const QString& text);
 // Whether a read value is one the program can use as it stands.
 bool isValidSetting(SettingKey key, const SettingValue& value);
 

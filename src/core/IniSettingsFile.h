@@ -29,10 +29,10 @@ public:
 
     // Writes the document if anything changed. Returns false and sets `errorText` (a sentence
     // for the user) when the file could not be replaced; the file on disk is then untouched.
-    bool save();
-    QString errorText() const { return m_errorText; }
+    bool save() override;
+    QString errorText() const override { return m_errorText; }
     // Keys whose text could not be stored since the file was read ("Main/WallDir").
-    QStringList rejectedKeys() const { return m_rejected; }
+    QStringList rejectedKeys() const override { return m_rejected; }
 
     QString path() const { return m_path; }
     bool existed() const { return m_existed; }

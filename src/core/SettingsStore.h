@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vernoa {
 
@@ -14,6 +15,12 @@ public:
                                 const QString& defaultText) = 0;
     // Stages a key's new text; false when the text cannot be stored (the old value stays).
     virtual bool writeSetting(const QString& section, const QString& key, const QString& text) = 0;
+
+    // Makes the staged writes last. False with `errorText` set when they could not be kept.
+    virtual bool save() { return true; }
+    virtual QString errorText() const { return {}; }
+    // Keys whose text could not be stored ("Main/WallDir").
+    virtual QStringList rejectedKeys() const { return {}; }
 };
 
 } // namespace vernoa

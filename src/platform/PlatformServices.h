@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DisplayQuery.h"
 #include "SystemColors.h"
+#include "TerminationWatcher.h"
 
 #include <memory>
 
@@ -13,9 +15,12 @@ class AnsiCodec;
 struct PlatformServices
 {
     std::unique_ptr<SystemColors> systemColors;
+    std::unique_ptr<DisplayQuery> display;
+    std::unique_ptr<TerminationWatcher> termination;
     const AnsiCodec* ansiCodec = nullptr;
 };
 
+// Needs the QGuiApplication to exist.
 PlatformServices createPlatformServices();
 
 } // namespace vernoa

@@ -1,0 +1,268 @@
+#include "AppController.h"
+
+#include "Clock.h"
+#include "SettingsStore.h"
+#include "UserPrompts.h"
+#include "WallpaperFile.h"
+#include "common/DateValue.h"
+#include "common/NumberText.h"
+#include "platform/DisplayQuery.h"
+#include "platform/SystemColors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QStorageInfo>
+
+namespace vernoa {
+
+Q_LOGGING_CATEGORY(lcCore, "vernoa.core", QtWarningMsg)
+
+namespace {
+const QString kTitle = QStringLiteral("ヴェルノア");
+const QString kNoTime = QStringLiteral("--:--:--");
+const QString kNoCountdown = QStringLiteral("--時間--分--秒");
+
+double toDateValue(const QDateTime& moment)
+{
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return vernoa::toDateValue({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
+}
+} // namespace
+
+AppController::AppController(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+}
+
+AppController::~AppController() = default;
+
+QString AppController::resolutionLine(int width, int height, int depth)
+{
+    return QStringLiteral("現在の解像度 : %1X%2   %3ビット").arg(width).arg(height).arg(depth);
+}
+
+QString AppController::timeText(double dateValue)
+{
+    const int seconds = secondsOfDay(dateValue);
+    const QTime time(seconds / 3600, seconds / 60 % 60, seconds % 60);
+    // The system's long time format, without the time zone.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return time.toString(format.trimmed());
+}
+
+double AppController::centringTwips(double screenPixels, int windowTwips)
+{
+    return (screenPixels / 2 - static_cast<double>(windowTwips / kTwipsPerPixel) / 2) *
+           kTwipsPerPixel;
+}
+
+int AppController::intervalMinutes() const
+{
+    return toInt16(leadingNumber(m_model.controls.changeTimer.toStdString())).value_or(0);
+}
+
+void AppController::load()
+{
+    MainModel& m = m_model;
+    const ProgramFolder& folder = m_services.folder;
+
+    // 1. The swatch starts with the desktop colour; it is both the default and the chosen one.
+    m.defaultBackColor = kDefaultBackColor;
+    m.chosenBackColor = kDefaultBackColor;
+    m.controls.backColor = kDefaultBackColor;
+
+    // 2. Ascending order; no layout until the settings say which.
+    m.changeOrder = 1;
+    m.layoutMode = m.largeMode = m.smallMode = 0;
+
+    // 3. Make sure the wallpaper file exists: the canvas in its first state.
+    if (!QFileInfo::exists(folder.wallpaperFile())) {
+        QImage canvas(81, 33, QImage::Format_RGB32);
+        canvas.fill(m_services.colors->resolve(m.defaultBackColor));
+        const QString error = saveBmpAtomically(canvas, folder.wallpaperFile());
+        if (!error.isEmpty())
+            m_services.prompts->showError(
+                kTitle, QStringLiteral("壁紙ファイル %1 を作成できません: %2")
+                            .arg(QDir::toNativeSeparators(folder.wallpaperFile()), error));
+    }
+
+    // 4. The browser starts at the program folder, nothing selected.
+    m.drivePath = QStorageInfo(folder.path).rootPath();
+    m.controls.wallDir = folder.path;
+    m.controls.nowWallPaper = -1;
+
+    // 5. First run: no settings file yet, so the user sees the window.
+    if (!QFileInfo::exists(folder.settingsFile()))
+        m.windowVisible = true;
+
+    // 6, 7. Every setting, in order, with the window position checked.
+    {
+        std::unique_ptr<SettingsStore> store = m_services.openSettings();
+        restoreSettings(*store);
+    }
+
+    // 8. The start counts as the last change.
+    stampStart();
+
+    // 9. Timer, icon and labels as the restored box says.
+    applyTimerState();
+
+    // 10. The stored option choices take effect.
+    m.changeOrder = m.controls.changeMode;
+    m.layoutMode = m.controls.align;
+    m.largeMode = m.controls.largeMode;
+    m.smallMode = m.controls.smallMode;
+
+    // 11. A change at start-up when asked for is made by the change command, which the
+    // rotation and the desktop backends bring; until then there is nothing to change to.
+
+    // 12. No countdown yet.
+    m.remainingText = kNoCountdown;
+
+    // 13. The resolution line.
+    const DisplayMode mode = m_services.display->current();
+    m.resolutionText = resolutionLine(mode.width, mode.height, mode.depth);
+
+    emit modelChanged();
+}
+
+void AppController::restoreSettings(SettingsStore& store)
+{
+    const DisplayMode mode = m_services.display->current();
+    const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
+    const double screenWidth = mode.width / dpr;   // logical pixels
+    const double screenHeight = mode.height / dpr;
+    const double topCentre = centringTwips(screenHeight, kWindowHeightTwips);
+    const double leftCentre = centringTwips(screenWidth, kWindowWidthTwips);
+
+    AppSettings::Defaults defaults;
+    defaults.programFolder = m_services.folder.path;
+    defaults.centringTop = topCentre;
+    defaults.centringLeft = leftCentre;
+
+    for (const SettingSpec& spec : settingTable()) {
+        defaults.swatchColor = m_model.controls.backColor;
+        const QString defaultText = AppSettings::defaultText(spec.key, defaults);
+        SettingValue value = readSetting(store, spec.key, defaultText);
+        if (!isValidSetting(spec.key, value)) {
+            qCInfo(lcCore) << "stored" << spec.name << "is out of range; using its default";
+            value = convertSetting(spec.key, defaultText);
+        }
+        m_model.controls.set(spec.key, value);
+
+        switch (spec.key) {
+        case SettingKey::BackColor:
+            m_model.chosenBackColor = m_model.controls.backColor;
+            break;
+        case SettingKey::Top:
+            // Only the top-left corner has to be on the screen.
+            if (m_model.controls.top >= screenHeight * kTwipsPerPixel || m_model.controls.top < 0)
+                m_model.controls.top = topCentre;
+            break;
+        case SettingKey::Left:
+            if (m_model.controls.left >= screenWidth * kTwipsPerPixel || m_model.controls.left < 0)
+                m_model.controls.left = leftCentre;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void AppController::stampStart()
+{
+    m_model.lastChangeTime = toDateValue(m_services.clock->now());
+    m_model.lastChangeDate = 0;
+    m_model.lastChangeText = timeText(m_model.lastChangeTime);
+    m_model.nextChangeText =
+        timeText(addSeconds(m_model.lastChangeDate + m_model.lastChangeTime,
+                            static_cast<std::int64_t>(intervalMinutes()) * 60));
+}
+
+void AppController::applyTimerState()
+{
+    const bool on = m_model.controls.enableTimer == 1;
+    m_model.timerIconOn = on;
+    if (on) {
+        m_model.nextChangeText =
+            timeText(addSeconds(m_model.lastChangeDate + m_model.lastChangeTime,
+                                static_cast<std::int64_t>(intervalMinutes()) * 60));
+    } else {
+        m_model.nextChangeText = kNoTime;
+        m_model.remainingText = kNoCountdown;
+    }
+}
+
+bool AppController::requestClose()
+{
+    if (m_ended)
+        return true;
+    if (!m_services.prompts->askYesNo(kTitle, QStringLiteral("終了しますか？"))) {
+        minimised();
+        return false;
+    }
+    shutdown(true);
+    return true;
+}
+
+void AppController::endBySystem()
+{
+    if (!m_ended)
+        shutdown(false);
+}
+
+void AppController::minimised()
+{
+    m_model.windowVisible = false;
+    emit modelChanged();
+}
+
+void AppController::windowMoved(int xPixels, int yPixels)
+{
+    m_model.controls.left = static_cast<double>(xPixels) * kTwipsPerPixel;
+    m_model.controls.top = static_cast<double>(yPixels) * kTwipsPerPixel;
+}
+
+void AppController::setControl(SettingKey key, const SettingValue& value)
+{
+    m_model.controls.set(key, value);
+    emit modelChanged();
+}
+
+bool AppController::saveSettings(bool tellUser)
+{
+    std::unique_ptr<SettingsStore> store = m_services.openSettings();
+    const bool allStored = m_model.controls.write(*store);
+    const bool saved = store->save();
+    if (saved && allStored)
+        return true;
+    const QString text =
+        !saved ? store->errorText()
+               : QStringLiteral("設定の一部を保存できませんでした: %1")
+                     .arg(store->rejectedKeys().join(QStringLiteral(", ")));
+    qCWarning(lcCore).noquote() << text;
+    if (tellUser)
+        m_services.prompts->showError(kTitle, text);
+    return false;
+}
+
+void AppController::shutdown(bool tellUser)
+{
+    // 1. Preparing the next wallpaper at exit comes with the change command.
+    // 2. Every setting, in order.
+    saveSettings(tellUser);
+    // 3. The notification-area icon goes with the window.
+    // 4. The hotkey is turned off after the settings were written, so the stored choice stays.
+    m_model.controls.enabled = 0;
+    m_model.windowVisible = false;
+    m_ended = true;
+    emit modelChanged();
+    emit ended();
+}
+
+} // namespace vernoa

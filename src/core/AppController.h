@@ -1,0 +1,91 @@
+#pragma once
+
+#include "MainModel.h"
+#include "ProgramFolder.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace vernoa {
+
+class Clock;
+class DisplayQuery;
+class SettingsStore;
+class SystemColors;
+class UserPrompts;
+
+// The program's life: the load sequence that restores the window from the settings file, the
+// close question, the minimise rule and the shut-down sequence that writes every setting back.
+// Widget-free: the window mirrors `model()` and forwards the user's actions here.
+class AppController : public QObject
+{
+    Q_OBJECT
+public:
+    struct Services
+    {
+        ProgramFolder folder;
+        DisplayQuery* display = nullptr;
+        SystemColors* colors = nullptr;
+        Clock* clock = nullptr;
+        UserPrompts* prompts = nullptr;
+        // The settings file, read afresh each time it is opened.
+        std::function<std::unique_ptr<SettingsStore>()> openSettings;
+    };
+
+    // The window's outer size in twips, and twips per logical pixel.
+    static constexpr int kWindowWidthTwips = 10065;
+    static constexpr int kWindowHeightTwips = 7650;
+    static constexpr int kTwipsPerPixel = 15;
+
+    explicit AppController(Services services, QObject* parent = nullptr);
+    ~AppController() override;
+
+    const MainModel& model() const { return m_model; }
+    const ProgramFolder& folder() const { return m_services.folder; }
+
+    // Start-up: every step in order, the window hidden unless this is the first run.
+    void load();
+
+    // The user asks to close the window (its close box or "閉じる"): Yes ends the program,
+    // No hides the window. Returns true when the program ended.
+    bool requestClose();
+    // The system asks the program to end (a signal, logout): no question, settings written.
+    void endBySystem();
+    // Writes every setting now without ending (the session manager's save request).
+    bool saveSettings(bool tellUser);
+    // The window entered the minimised state: it is hidden instead.
+    void minimised();
+    // The user moved the window; the position is in logical pixels.
+    void windowMoved(int xPixels, int yPixels);
+    // The user changed a control that holds a setting.
+    void setControl(SettingKey key, const SettingValue& value);
+
+    bool hasEnded() const { return m_ended; }
+
+    // "現在の解像度 : 1024X768   24ビット"
+    static QString resolutionLine(int width, int height, int depth);
+    // The time of day of a date value in the system's time format (hours, minutes, seconds).
+    static QString timeText(double dateValue);
+    // Centring position in twips along one axis of `screenPixels` logical pixels.
+    static double centringTwips(double screenPixels, int windowTwips);
+
+signals:
+    void modelChanged();
+    // The shut-down sequence has run; the process should exit.
+    void ended();
+
+private:
+    void restoreSettings(SettingsStore& store);
+    void shutdown(bool tellUser);
+    void stampStart();
+    void applyTimerState();
+    int intervalMinutes() const;
+
+    Services m_services;
+    MainModel m_model;
+    bool m_ended = false;
+};
+
+} // namespace vernoa

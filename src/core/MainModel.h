@@ -1,0 +1,41 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "common/ColorValue.h"
+
+#include <QString>
+
+namespace vernoa {
+
+// What the main window shows: the values of its controls and the window-level values that go
+// with them. The logic changes it; the window mirrors it.
+struct MainModel
+{
+    // The persisted controls, as the window holds them (the folder list's path, the selection,
+    // the interval text, the check boxes, the option choices, the swatch's colour, the
+    // threshold, the window position in twips, the hotkey).
+    AppSettings controls;
+
+    // Option choices in effect (0: none chosen yet).
+    std::int16_t changeOrder = 0;
+    std::int16_t layoutMode = 0;
+    std::int16_t largeMode = 0;
+    std::int16_t smallMode = 0;
+
+    ColorValue defaultBackColor = kDefaultBackColor;
+    ColorValue chosenBackColor = kDefaultBackColor;
+
+    QString drivePath;       // the volume that holds the folder
+    double lastChangeTime = 0; // date values; the last change is their sum
+    double lastChangeDate = 0;
+    bool timerIconOn = false;
+
+    QString lastChangeText;  // Label4
+    QString nextChangeText;  // Label6
+    QString remainingText;   // Label7
+    QString resolutionText;  // Label10
+
+    bool windowVisible = false;
+};
+
+} // namespace vernoa

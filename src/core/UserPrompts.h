@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace vernoa {
+
+// The questions and messages the program puts to the user; answered by a fake in tests.
+class UserPrompts
+{
+public:
+    virtual ~UserPrompts() = default;
+    // Yes/No with No as the default button; true for Yes.
+    virtual bool askYesNo(const QString& title, const QString& text) = 0;
+    // A failure the user must learn about.
+    virtual void showError(const QString& title, const QString& text) = 0;
+};
+
+} // namespace vernoa

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QImage;
+
+namespace vernoa {
+
+// Writes a picture as a 24-bit BMP, atomically: a temporary file in the same folder renamed
+// over the old one, so the file is never half written and gets a new inode (desktops that
+// watch the file reload it). Returns an empty text on success, else what went wrong.
+QString saveBmpAtomically(const QImage& image, const QString& path);
+
+} // namespace vernoa

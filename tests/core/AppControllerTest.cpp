@@ -1,0 +1,266 @@
+#include "core/AppController.h"
+#include "core/IniSettingsFile.h"
+#include "platform/AnsiCodePage.h"
+#include "support/Fakes.h"
+#include "support/RecordingSettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vernoa;
+using namespace vernoa::test;
+
+namespace {
+
+const QStringList kOrder = {
+    "Main/WallDir",     "Main/NowWallPaper", "Main/ChangeTimer", "Main/ChangeOnRun",
+    "Main/ChangeOnExit", "Main/EnableTimer", "Main/ChangeMode",  "Main/Align",
+    "Main/SaveAspect",  "Main/NewBackColor", "Main/BackColor",   "Auto/Size",
+    "Auto/LargeMode",   "Auto/SmallMode",    "Position/Top",     "Position/Left",
+    "HotKey/Key",       "HotKey/Ctrl",       "HotKey/Alt",       "HotKey/Shift",
+    "HotKey/Enabled",
+};
+
+// A program folder in a temporary directory, with fakes for everything around it. The settings
+// go through the real file, or through a recording store when `recording` is set.
+struct Rig
+{
+    QTemporaryDir dir;
+    FakeDisplay display;
+    FakeClock clock;
+    FakePrompts prompts;
+    FixedSystemColors colors;
+    RecordingSettingsStore* recording = nullptr; // owned by the test when set
+    std::unique_ptr<AppController> controller;
+
+    Rig() { rebuild(); }
+
+    void rebuild()
+    {
+        AppController::Services s;
+        s.folder = ProgramFolder{dir.path(), true};
+        s.display = &display;
+        s.colors = &colors;
+        s.clock = &clock;
+        s.prompts = &prompts;
+        s.openSettings = [this]() -> std::unique_ptr<SettingsStore> {
+            if (recording) {
+                // Hand out a view on the shared recording store.
+                struct Forward : SettingsStore
+                {
+                    RecordingSettingsStore* target;
+                    QString readSetting(const QString& a, const QString& b, const QString& c) override
+                    {
+                        return target->readSetting(a, b, c);
+                    }
+                    bool writeSetting(const QString& a, const QString& b, const QString& c) override
+                    {
+                        return target->writeSetting(a, b, c);
+                    }
+                };
+                auto f = std::make_unique<Forward>();
+                f->target = recording;
+                return f;
+            }
+            return std::make_unique<IniSettingsFile>(settingsPath(), &ansiCodePage());
+        };
+        controller = std::make_unique<AppController>(s);
+    }
+
+    QString settingsPath() const { return dir.filePath("Vernoa.ini"); }
+    QString wallpaperPath() const { return dir.filePath("WallPaper.bmp"); }
+
+    void writeSettings(const QByteArray& bytes)
+    {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString stored(const QString& section, const QString& key)
+    {
+        IniSettingsFile file(settingsPath(), &ansiCodePage());
+        return file.readSetting(section, key, "<missing>");
+    }
+};
+
+} // namespace
+
+TEST(AppController, FirstRunShowsTheWindowAndMakesTheWallpaperFile)
+{
+    Rig rig;
+    rig.controller->load();
+    const MainModel& m = rig.controller->model();
+    EXPECT_TRUE(m.windowVisible);
+    EXPECT_FALSE(QFile::exists(rig.settingsPath())); // not until the program ends
+
+    QImage bmp(rig.wallpaperPath(), "BMP");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(bmp.size(), QSize(81, 33));
+    EXPECT_EQ(bmp.pixelColor(40, 16), rig.colors.desktop);
+
+    EXPECT_EQ(m.controls.wallDir, rig.dir.path());
+    EXPECT_EQ(m.controls.nowWallPaper, -1);
+    EXPECT_EQ(m.controls.top, 1935);
+    EXPECT_EQ(m.controls.left, 2647.5);
+    EXPECT_EQ(m.changeOrder, 1);
+    EXPECT_EQ(m.layoutMode, 1);
+    EXPECT_EQ(m.largeMode, 3);
+    EXPECT_EQ(m.smallMode, 2);
+    EXPECT_EQ(m.resolutionText, "現在の解像度 : 1024X768   24ビット");
+    EXPECT_EQ(m.remainingText, "--時間--分--秒");
+    EXPECT_EQ(m.nextChangeText, "--:--:--"); // the timer is off
+    EXPECT_EQ(m.lastChangeText, AppController::timeText(0.375)); // 9:00:00
+    EXPECT_TRUE(rig.prompts.errors.isEmpty());
+}
+
+TEST(AppController, AnExistingWallpaperFileIsLeftAlone)
+{
+    Rig rig;
+    QImage mine(8, 8, QImage::Format_RGB32);
+    mine.fill(Qt::red);
+    ASSERT_TRUE(mine.save(rig.wallpaperPath(), "BMP"));
+    rig.controller->load();
+    EXPECT_EQ(QImage(rig.wallpaperPath()).size(), QSize(8, 8));
+}
+
+TEST(AppController, SettingsAreRestoredAndWrittenInTheirOrder)
+{
+    Rig rig;
+    RecordingSettingsStore store;
+    rig.recording = &store;
+    rig.controller->load();
+    EXPECT_EQ(store.reads, kOrder);
+    EXPECT_TRUE(store.writes.isEmpty());
+
+    rig.prompts.answers = {true};
+    EXPECT_TRUE(rig.controller->requestClose());
+    EXPECT_EQ(store.writes, kOrder);
+}
+
+TEST(AppController, ALaterRunRestoresTheStoredValuesAndStaysHidden)
+{
+    Rig rig;
+    rig.writeSettings("[Main]\nChangeTimer=5\nEnableTimer=1\nChangeMode=3\nAlign=4\n"
+                      "BackColor=255\nNewBackColor=1\n[Auto]\nLargeMode=1\nSmallMode=3\n"
+                      "[Position]\nTop=300\nLeft=450.5\n[HotKey]\nKey=F9\nEnabled=1\n");
+    rig.controller->load();
+    const MainModel& m = rig.controller->model();
+    EXPECT_FALSE(m.windowVisible);
+    EXPECT_EQ(m.controls.changeTimer, "5");
+    EXPECT_EQ(m.changeOrder, 3);
+    EXPECT_EQ(m.layoutMode, 4);
+    EXPECT_EQ(m.largeMode, 1);
+    EXPECT_EQ(m.smallMode, 3);
+    EXPECT_EQ(m.chosenBackColor, ColorValue::fromRgb(255, 0, 0));
+    EXPECT_EQ(m.controls.top, 300);
+    EXPECT_EQ(m.controls.left, 450.5);
+    EXPECT_EQ(m.controls.key, "F9");
+    EXPECT_TRUE(m.timerIconOn);
+    EXPECT_EQ(m.nextChangeText, AppController::timeText(0.375 + 5.0 / 1440)); // 9:05:00
+}
+
+TEST(AppController, AWindowPositionOffTheScreenIsCentred)
+{
+    const struct
+    {
+        const char* top;
+        const char* left;
+        double expectedTop;
+        double expectedLeft;
+    } cases[] = {
+        {"99999", "100", 1935, 100},     {"-5", "-1", 1935, 2647.5},
+        {"11520", "15360", 1935, 2647.5}, // exactly the screen's height and width
+        {"11519", "15359", 11519, 15359}, {"abc", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.writeSettings(QByteArray("[Position]\nTop=") + c.top + "\nLeft=" + c.left + "\n");
+        rig.controller->load();
+        EXPECT_EQ(rig.controller->model().controls.top, c.expectedTop) << c.top;
+        EXPECT_EQ(rig.controller->model().controls.left, c.expectedLeft) << c.left;
+    }
+}
+
+TEST(AppController, OutOfRangeValuesNeverStopTheStart)
+{
+    Rig rig;
+    rig.writeSettings("[Main]\nNowWallPaper=70000\nChangeMode=70000\nAlign=7\nEnableTimer=-3\n"
+                      "BackColor=junk\n[Auto]\nSize=250\nLargeMode=0\nSmallMode=x\n"
+                      "[HotKey]\nKey=\nCtrl=9\n");
+    rig.controller->load();
+    const MainModel& m = rig.controller->model();
+    EXPECT_EQ(m.controls.nowWallPaper, -1);
+    EXPECT_EQ(m.changeOrder, 1);
+    EXPECT_EQ(m.layoutMode, 1);
+    EXPECT_EQ(m.controls.enableTimer, 0);
+    EXPECT_EQ(m.controls.backColor, ColorValue::fromRgb(0, 0, 0)); // "junk" reads as 0
+    EXPECT_EQ(m.controls.size, 35);
+    EXPECT_EQ(m.largeMode, 3);
+    EXPECT_EQ(m.smallMode, 2);
+    EXPECT_EQ(m.controls.key, "F12");
+    EXPECT_EQ(m.controls.ctrl, 1);
+}
+
+TEST(AppController, NoHidesTheWindowAndYesWritesEverySettingAndEnds)
+{
+    Rig rig;
+    rig.controller->load();
+    int ended = 0;
+    QObject::connect(rig.controller.get(), &AppController::ended, [&ended] { ++ended; });
+
+    rig.prompts.answers = {false};
+    EXPECT_FALSE(rig.controller->requestClose());
+    EXPECT_EQ(rig.prompts.questions, QStringList{"ヴェルノア|終了しますか？"});
+    EXPECT_FALSE(rig.controller->model().windowVisible);
+    EXPECT_FALSE(rig.controller->hasEnded());
+    EXPECT_FALSE(QFile::exists(rig.settingsPath()));
+    EXPECT_EQ(ended, 0);
+
+    rig.prompts.answers = {true};
+    EXPECT_TRUE(rig.controller->requestClose());
+    EXPECT_TRUE(rig.controller->hasEnded());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(rig.stored("Main", "BackColor"), "-2147483647");
+    EXPECT_EQ(rig.stored("Position", "Top"), "1935");
+    EXPECT_EQ(rig.stored("Position", "Left"), "2647.5");
+    EXPECT_EQ(rig.stored("HotKey", "Key"), "F12");
+}
+
+TEST(AppController, TheSystemEndsTheProgramWithoutAskingAndTheHotkeyChoiceIsKept)
+{
+    Rig rig;
+    rig.writeSettings("[HotKey]\nEnabled=1\n");
+    rig.controller->load();
+    rig.controller->endBySystem();
+    EXPECT_TRUE(rig.prompts.questions.isEmpty());
+    EXPECT_TRUE(rig.controller->hasEnded());
+    // The hotkey is off now, but the file keeps the user's choice.
+    EXPECT_EQ(rig.controller->model().controls.enabled, 0);
+    EXPECT_EQ(rig.stored("HotKey", "Enabled"), "1");
+    // A second request (a second signal) does nothing more.
+    rig.controller->endBySystem();
+    EXPECT_TRUE(rig.prompts.errors.isEmpty());
+}
+
+TEST(AppController, AFailedSaveAtExitIsToldToTheUser)
+{
+    Rig rig;
+    rig.controller->load();
+    // The settings file cannot be replaced: a folder stands in its place.
+    ASSERT_TRUE(QDir(rig.dir.path()).mkdir("Vernoa.ini"));
+    rig.prompts.answers = {true};
+    rig.controller->requestClose();
+    ASSERT_EQ(rig.prompts.errors.size(), 1);
+    EXPECT_TRUE(rig.prompts.errors.first().contains("Vernoa.ini"));
+}
+
+TEST(AppController, CentringFollowsTheScreenAndWindowSize)
+{
+    EXPECT_EQ(AppController::centringTwips(768, 7650), 1935);
+    EXPECT_EQ(AppController::centringTwips(1024, 10065), 2647.5);
+    EXPECT_EQ(AppController::centringTwips(1080, 7650), 4275);
+    EXPECT_EQ(AppController::resolutionLine(1366, 768, 16), "現在の解像度 : 1366X768   16ビット");
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/UserPrompts.h"
+#include "platform/DisplayQuery.h"
+#include "platform/SystemColors.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace vernoa::test {
+
+class FakeDisplay : public DisplayQuery
+{
+public:
+    DisplayMode mode{1024, 768, 24, 1.0};
+    DisplayMode current() const override { return mode; }
+};
+
+class FakeClock : public Clock
+{
+public:
+    QDateTime moment = QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0));
+    QDateTime now() const override { return moment; }
+};
+
+// Answers questions from a script and records what was asked and shown.
+class FakePrompts : public UserPrompts
+{
+public:
+    std::deque<bool> answers;
+    QStringList questions;
+    QStringList errors;
+
+    bool askYesNo(const QString& title, const QString& text) override
+    {
+        questions << title + QLatin1Char('|') + text;
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void showError(const QString& title, const QString& text) override
+    {
+        errors << title + QLatin1Char('|') + text;
+    }
+};
+
+class FixedSystemColors : public SystemColors
+{
+public:
+    QColor desktop = QColor(58, 110, 165);
+    QColor systemColor(int index) const override { return index == 1 ? desktop : Qt::gray; }
+};
+
+} // namespace vernoa::test
