@@ -1,26 +1,60 @@
-#include "core/AppSettings.h"
+// Vernoa's composition root: builds the platform services, the logic and the window, and wires
+// them together. No rules live here.
+#include "core/AppController.h"
+#include "core/Clock.h"
 #include "core/IniSettingsFile.h"
 #include "core/ProgramFolder.h"
 #include "platform/PlatformServices.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowBinder.h"
+#include "ui/MessageBoxPrompts.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QSessionManager>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vernoa"));
     QApplication::setApplicationDisplayName(QStringLiteral("ヴェルノア"));
+    QApplication::setDesktopFileName(QStringLiteral("vernoa"));
+    // The program lives on when its window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    const vernoa::PlatformServices services = vernoa::createPlatformServices();
-    const vernoa::ProgramFolder folder = vernoa::ProgramFolder::locate();
-    vernoa::IniSettingsFile file(folder.settingsFile(), services.ansiCodec);
-    vernoa::AppSettings::Defaults defaults;
-    defaults.programFolder = folder.path;
-    const vernoa::AppSettings settings = vernoa::AppSettings::read(file, defaults);
+    vernoa::PlatformServices services = vernoa::createPlatformServices();
+    vernoa::SystemClock clock;
+    vernoa::MessageBoxPrompts prompts;
 
-    QLabel window(QStringLiteral("ヴェルノア — %1").arg(folder.path));
-    window.setWindowTitle(QStringLiteral("ヴェルノア"));
-    window.show();
+    vernoa::AppController::Services wiring;
+    wiring.folder = vernoa::ProgramFolder::locate();
+    wiring.display = services.display.get();
+    wiring.colors = services.systemColors.get();
+    wiring.clock = &clock;
+    wiring.prompts = &prompts;
+    const QString settingsPath = wiring.folder.settingsFile();
+    const vernoa::AnsiCodec* codec = services.ansiCodec;
+    wiring.openSettings = [settingsPath, codec] {
+        return std::make_unique<vernoa::IniSettingsFile>(settingsPath, codec);
+    };
+
+    vernoa::AppController controller(std::move(wiring));
+    vernoa::MainWindow window;
+    prompts.setParent(&window);
+    vernoa::MainWindowBinder binder(&window, &controller);
+
+    QObject::connect(&controller, &vernoa::AppController::ended, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    // A close requested by the system is not questioned, and nothing is lost.
+    QObject::connect(services.termination.get(), &vernoa::TerminationWatcher::terminationRequested,
+                     &controller, &vernoa::AppController::endBySystem);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &controller,
+                     [&controller](QSessionManager&) { controller.saveSettings(false); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
+                     &vernoa::AppController::endBySystem);
+
+    controller.load();
+    // The window exists natively from the start, shown or not: the hotkey and the desktop
+    // address it, and it tells that the program has finished starting.
+    window.winId();
     return QApplication::exec();
 }

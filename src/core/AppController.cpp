@@ -231,6 +231,14 @@ void AppController::windowMoved(int xPixels, int yPixels)
 void AppController::setControl(SettingKey key, const SettingValue& value)
 {
     m_model.controls.set(key, value);
+    // An option group's choice is in effect at once.
+    switch (key) {
+    case SettingKey::ChangeMode: m_model.changeOrder = m_model.controls.changeMode; break;
+    case SettingKey::Align: m_model.layoutMode = m_model.controls.align; break;
+    case SettingKey::LargeMode: m_model.largeMode = m_model.controls.largeMode; break;
+    case SettingKey::SmallMode: m_model.smallMode = m_model.controls.smallMode; break;
+    default: break;
+    }
     emit modelChanged();
 }
 

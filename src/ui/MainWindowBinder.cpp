@@ -1,0 +1,156 @@
+#include "MainWindowBinder.h"
+
+#include "MainWindow.h"
+#include "core/AppController.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWindowStateChangeEvent>
+
+#include <cmath>
+
+namespace vernoa {
+
+namespace {
+std::int16_t checked(bool on)
+{
+    return on ? 1 : 0;
+}
+} // namespace
+
+MainWindowBinder::MainWindowBinder(MainWindow* window, AppController* controller, QObject* parent)
+    : QObject(parent), m_window(window), m_controller(controller)
+{
+    m_window->installEventFilter(this);
+    connect(m_controller, &AppController::modelChanged, this, &MainWindowBinder::refresh);
+    connectControls();
+}
+
+void MainWindowBinder::connectControls()
+{
+    MainWindow* w = m_window;
+    // "閉じる" asks the window to close, which asks the user.
+    connect(w->closeButton(), &QPushButton::clicked, w, &QWidget::close);
+
+    auto bindCheck = [this](QCheckBox* box, SettingKey key) {
+        connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
+            if (!m_updating)
+                m_controller->setControl(key, checked(on));
+        });
+    };
+    bindCheck(w->changeOnRunCheck(), SettingKey::ChangeOnRun);
+    bindCheck(w->changeOnExitCheck(), SettingKey::ChangeOnExit);
+    bindCheck(w->timerCheck(), SettingKey::EnableTimer);
+    bindCheck(w->keepAspectCheck(), SettingKey::SaveAspect);
+    bindCheck(w->backColorCheck(), SettingKey::NewBackColor);
+    bindCheck(w->hotkeyCheck(1), SettingKey::Ctrl);
+    bindCheck(w->hotkeyCheck(2), SettingKey::Alt);
+    bindCheck(w->hotkeyCheck(3), SettingKey::Shift);
+
+    connect(w->intervalField(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_controller->setControl(SettingKey::ChangeTimer, text);
+    });
+
+    auto bindGroup = [this](QButtonGroup* group, SettingKey key) {
+        connect(group, &QButtonGroup::idClicked, this, [this, key](int id) {
+            if (!m_updating)
+                m_controller->setControl(key, static_cast<std::int16_t>(id));
+        });
+    };
+    bindGroup(w->orderGroup(), SettingKey::ChangeMode);
+    bindGroup(w->layoutGroup(), SettingKey::Align);
+    bindGroup(w->largeGroup(), SettingKey::LargeMode);
+    bindGroup(w->smallGroup(), SettingKey::SmallMode);
+}
+
+void MainWindowBinder::placeWindow()
+{
+    const AppSettings& c = m_controller->model().controls;
+    const int x = static_cast<int>(std::floor(c.left / AppController::kTwipsPerPixel));
+    const int y = static_cast<int>(std::floor(c.top / AppController::kTwipsPerPixel));
+    m_window->move(x, y);
+}
+
+void MainWindowBinder::refresh()
+{
+    const MainModel& m = m_controller->model();
+    const AppSettings& c = m.controls;
+    MainWindow* w = m_window;
+    m_updating = true;
+
+    if (!m_placed) {
+        // The restored position is applied once; afterwards the window's own position counts.
+        placeWindow();
+        m_placed = true;
+    }
+
+    w->changeOnRunCheck()->setChecked(c.changeOnRun == 1);
+    w->changeOnExitCheck()->setChecked(c.changeOnExit == 1);
+    w->timerCheck()->setChecked(c.enableTimer == 1);
+    w->keepAspectCheck()->setChecked(c.saveAspect == 1);
+    w->backColorCheck()->setChecked(c.newBackColor == 1);
+    w->hotkeyCheck(0)->setChecked(c.enabled == 1);
+    w->hotkeyCheck(1)->setChecked(c.ctrl == 1);
+    w->hotkeyCheck(2)->setChecked(c.alt == 1);
+    w->hotkeyCheck(3)->setChecked(c.shift == 1);
+    if (w->intervalField()->text() != c.changeTimer)
+        w->intervalField()->setText(c.changeTimer);
+    w->hotkeyField()->setText(c.key);
+    w->thresholdField()->setText(QString::number(c.size));
+    w->thresholdScroll()->setValue(c.size);
+
+    auto select = [](QButtonGroup* group, int id) {
+        if (QAbstractButton* button = group->button(id))
+            button->setChecked(true);
+    };
+    select(w->orderGroup(), m.changeOrder);
+    select(w->layoutGroup(), m.layoutMode);
+    select(w->largeGroup(), m.largeMode);
+    select(w->smallGroup(), m.smallMode);
+
+    w->lastChangeLabel()->setText(m.lastChangeText);
+    w->nextChangeLabel()->setText(m.nextChangeText);
+    w->remainingLabel()->setText(m.remainingText);
+    w->setResolutionLine(m.resolutionText);
+
+    m_updating = false;
+    if (m.windowVisible != w->isVisible())
+        w->setVisible(m.windowVisible);
+}
+
+bool MainWindowBinder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Close:
+        if (!m_controller->hasEnded()) {
+            // Ask; the controller ends the program on Yes and hides the window on No.
+            event->ignore();
+            m_controller->requestClose();
+            return true;
+        }
+        break;
+    case QEvent::WindowStateChange:
+        if (m_window->windowState() & Qt::WindowMinimized) {
+            m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+            m_controller->minimised();
+        }
+        break;
+    case QEvent::Move:
+        if (!m_updating && m_window->isVisible())
+            m_controller->windowMoved(m_window->x(), m_window->y());
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vernoa

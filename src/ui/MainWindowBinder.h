@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+namespace vernoa {
+
+class AppController;
+class MainWindow;
+
+// Keeps the main window a mirror of the controller's model and forwards what the user does
+// with the window: closing it asks the controller, minimising hides it, edits of the controls
+// that hold settings go back into the model.
+class MainWindowBinder : public QObject
+{
+    Q_OBJECT
+public:
+    MainWindowBinder(MainWindow* window, AppController* controller, QObject* parent = nullptr);
+
+    // Mirrors the model into the window.
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectControls();
+    void placeWindow();
+
+    MainWindow* m_window;
+    AppController* m_controller;
+    bool m_updating = false;
+    bool m_placed = false;
+};
+
+} // namespace vernoa

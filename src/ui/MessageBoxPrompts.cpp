@@ -1,0 +1,23 @@
+#include "MessageBoxPrompts.h"
+
+#include <QMessageBox>
+
+namespace vernoa {
+
+bool MessageBoxPrompts::askYesNo(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    m_parent && m_parent->isVisible() ? m_parent : nullptr);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void MessageBoxPrompts::showError(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok,
+                    m_parent && m_parent->isVisible() ? m_parent : nullptr);
+    box.exec();
+}
+
+} // namespace vernoa

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Live start-up / shut-down test on a real X server (Xvfb 1024x768x24), as a new user would
+# meet the program: first run in an empty program folder, SIGTERM, second run, bad positions.
+# Usage: startup_live.sh <path to vernoa>
+set -uo pipefail
+exe=$1
+for tool in Xvfb xdotool xwininfo identify; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is missing"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() { # check <description> <command...>
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAIL: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(head -n1 "$work/display")
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+# A program folder of its own: the folder of the executable, empty but for it.
+folder=$work/program
+mkdir "$folder"
+cp "$exe" "$folder/vernoa"
+
+start() {
+    "$folder/vernoa" >>"$work/log" 2>&1 &
+    vernoa=$!
+    # Started when its (possibly hidden) main window exists.
+    for _ in $(seq 100); do
+        xdotool search --name '^ヴェルノア$' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+visible() { xdotool search --onlyvisible --name '^ヴェルノア$' >/dev/null 2>&1; }
+stop() {
+    kill -TERM "$vernoa"
+    for _ in $(seq 100); do kill -0 "$vernoa" 2>/dev/null || break; sleep 0.1; done
+    ! kill -0 "$vernoa" 2>/dev/null
+}
+ini() { grep -a "^$1=" "$folder/Vernoa.ini" | head -n1 | cut -d= -f2- | tr -d '\r'; }
+
+# First run.
+check "first run starts" start
+check "first run shows the window" visible
+check "WallPaper.bmp is 81x33" test "$(identify -format '%wx%h' "$folder/WallPaper.bmp" 2>/dev/null)" = 81x33
+check "no Vernoa.ini before the program ends" test ! -e "$folder/Vernoa.ini"
+check "SIGTERM ends the program" stop
+check "Vernoa.ini written at the end" test -s "$folder/Vernoa.ini"
+check "Top=1935" test "$(ini Top)" = 1935
+for kv in NowWallPaper=-1 ChangeTimer=10 ChangeOnRun=0 ChangeOnExit=0 EnableTimer=0 ChangeMode=1 \
+          Align=1 SaveAspect=1 NewBackColor=0 BackColor=-2147483647 Size=35 LargeMode=3 \
+          SmallMode=2 Key=F12 Ctrl=1 Alt=0 Shift=0 Enabled=0; do
+    check "default $kv" test "$(ini "${kv%%=*}")" = "${kv#*=}"
+done
+
+# Second run: hidden.
+check "second run starts" start
+sleep 0.5
+check "second run shows no window" bash -c '! xdotool search --onlyvisible --name "^ヴェルノア$" >/dev/null 2>&1'
+check "SIGINT ends the second run" bash -c "kill -INT $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || exit 0; sleep 0.1; done; exit 1"
+
+# Stored positions off the screen come back centred.
+for bad in 99999 -5; do
+    sed -i "s/^Top=.*/Top=$bad/" "$folder/Vernoa.ini"
+    check "run with Top=$bad starts" start
+    check "Top=$bad comes back as 1935" bash -c "kill -HUP $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || break; sleep 0.1; done; grep -qx 'Top=1935' '$folder/Vernoa.ini'"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- program output"
+    cat "$work/log"
+    exit 1
+fi
