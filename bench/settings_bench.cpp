@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace {
 
 // A settings store on a document in memory, so only parsing and conversion are measured.

@@ -83,9 +83,15 @@ std::int32_t secondsOfDay(double value)
     return static_cast<std::int32_t>(r < 0 ? r + 86400 : r);
 }
 
-double datePart(double value) { return std::trunc(value); }
+double datePart(double value)
+{
+    return std::trunc(value);
+}
 
-double timePart(double value) { return static_cast<double>(secondsOfDay(value)) / kSecondsPerDay; }
+double timePart(double value)
+{
+    return static_cast<double>(secondsOfDay(value)) / kSecondsPerDay;
+}
 
 double addSeconds(double value, std::int64_t seconds)
 {

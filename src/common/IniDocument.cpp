@@ -9,7 +9,10 @@ namespace vernoa {
 namespace {
 
 // Blanks as the profile functions see them; Ctrl-Z (0x1A) counts as one.
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
 
 std::string_view trim(std::string_view s)
 {
@@ -20,16 +23,22 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
 
 bool hasOuterQuotes(std::string_view s)
 {
@@ -114,9 +123,9 @@ void IniDocument::classify(Line& line, bool firstLine) const
     if (text.front() == '[') {
         // The last ']' closes the name, so a ']' inside it is kept.
         const std::size_t close = text.rfind(']');
-        const std::string_view inner =
-            close == std::string_view::npos || close == 0 ? text.substr(1)
-                                                          : text.substr(1, close - 1);
+        const std::string_view inner = close == std::string_view::npos || close == 0
+                                           ? text.substr(1)
+                                           : text.substr(1, close - 1);
         line.kind = Kind::Section;
         line.name = std::string(trim(inner));
         return;
@@ -188,7 +197,8 @@ IniDocument::WriteResult IniDocument::setValue(std::string_view section, std::st
     // Reading trims blanks and strips an outer quote pair; quote such values so they read back
     // exactly as written.
     std::string stored(value);
-    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()) || hasOuterQuotes(value)))
+    if (!value.empty() &&
+        (isBlank(value.front()) || isBlank(value.back()) || hasOuterQuotes(value)))
         stored = '"' + stored + '"';
 
     const std::string eol = newLineEnd();

@@ -28,8 +28,19 @@ class AnsiCodec;
 class IniDocument
 {
 public:
-    enum class LineEnd { Lf, CrLf };
-    enum class WriteResult { Ok, Unchanged, InvalidName, InvalidValue, NotRepresentable };
+    enum class LineEnd
+    {
+        Lf,
+        CrLf
+    };
+    enum class WriteResult
+    {
+        Ok,
+        Unchanged,
+        InvalidName,
+        InvalidValue,
+        NotRepresentable
+    };
 
     // An empty document; new lines end in `newLineEnd` until the file shows its own style.
     explicit IniDocument(LineEnd newLineEnd = LineEnd::Lf, const AnsiCodec* codec = nullptr);
@@ -54,13 +65,18 @@ public:
     std::string bytes() const;
 
 private:
-    enum class Kind { Other, Section, Entry };
+    enum class Kind
+    {
+        Other,
+        Section,
+        Entry
+    };
     struct Line
     {
-        std::string raw;  // the line's bytes without its end
-        std::string end;  // "\n", "\r\n", "\r" or "" for a last line without one
+        std::string raw; // the line's bytes without its end
+        std::string end; // "\n", "\r\n", "\r" or "" for a last line without one
         Kind kind = Kind::Other;
-        std::string name; // UTF-8: section name, or key name of an entry
+        std::string name;  // UTF-8: section name, or key name of an entry
         std::string value; // UTF-8 raw value text (trimmed, quotes still on) of an entry
     };
 

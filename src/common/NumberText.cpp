@@ -7,8 +7,14 @@
 namespace vernoa {
 
 namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 } // namespace
 
 double leadingNumber(std::string_view text)
@@ -66,8 +72,14 @@ template <typename T> std::optional<T> toInteger(double value)
 }
 } // namespace
 
-std::optional<std::int16_t> toInt16(double value) { return toInteger<std::int16_t>(value); }
-std::optional<std::int32_t> toInt32(double value) { return toInteger<std::int32_t>(value); }
+std::optional<std::int16_t> toInt16(double value)
+{
+    return toInteger<std::int16_t>(value);
+}
+std::optional<std::int32_t> toInt32(double value)
+{
+    return toInteger<std::int32_t>(value);
+}
 
 std::string formatSingle(double value)
 {

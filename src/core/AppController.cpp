@@ -135,7 +135,7 @@ void AppController::restoreSettings(SettingsStore& store)
 {
     const DisplayMode mode = m_services.display->current();
     const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
-    const double screenWidth = mode.width / dpr;   // logical pixels
+    const double screenWidth = mode.width / dpr; // logical pixels
     const double screenHeight = mode.height / dpr;
     const double topCentre = centringTwips(screenHeight, kWindowHeightTwips);
     const double leftCentre = centringTwips(screenWidth, kWindowWidthTwips);
@@ -233,11 +233,20 @@ void AppController::setControl(SettingKey key, const SettingValue& value)
     m_model.controls.set(key, value);
     // An option group's choice is in effect at once.
     switch (key) {
-    case SettingKey::ChangeMode: m_model.changeOrder = m_model.controls.changeMode; break;
-    case SettingKey::Align: m_model.layoutMode = m_model.controls.align; break;
-    case SettingKey::LargeMode: m_model.largeMode = m_model.controls.largeMode; break;
-    case SettingKey::SmallMode: m_model.smallMode = m_model.controls.smallMode; break;
-    default: break;
+    case SettingKey::ChangeMode:
+        m_model.changeOrder = m_model.controls.changeMode;
+        break;
+    case SettingKey::Align:
+        m_model.layoutMode = m_model.controls.align;
+        break;
+    case SettingKey::LargeMode:
+        m_model.largeMode = m_model.controls.largeMode;
+        break;
+    case SettingKey::SmallMode:
+        m_model.smallMode = m_model.controls.smallMode;
+        break;
+    default:
+        break;
     }
     emit modelChanged();
 }
@@ -249,10 +258,9 @@ bool AppController::saveSettings(bool tellUser)
     const bool saved = store->save();
     if (saved && allStored)
         return true;
-    const QString text =
-        !saved ? store->errorText()
-               : QStringLiteral("設定の一部を保存できませんでした: %1")
-                     .arg(store->rejectedKeys().join(QStringLiteral(", ")));
+    const QString text = !saved ? store->errorText()
+                                : QStringLiteral("設定の一部を保存できませんでした: %1")
+                                      .arg(store->rejectedKeys().join(QStringLiteral(", ")));
     qCWarning(lcCore).noquote() << text;
     if (tellUser)
         m_services.prompts->showError(kTitle, text);

@@ -84,15 +84,21 @@ bool fitsType(const SettingSpec& spec, const QString& text)
 
 } // namespace
 
-const std::array<SettingSpec, kSettingCount>& settingTable() { return kTable; }
+const std::array<SettingSpec, kSettingCount>& settingTable()
+{
+    return kTable;
+}
 
-const SettingSpec& settingSpec(SettingKey key) { return kTable[static_cast<std::size_t>(key)]; }
+const SettingSpec& settingSpec(SettingKey key)
+{
+    return kTable[static_cast<std::size_t>(key)];
+}
 
 SettingValue readSetting(SettingsStore& store, SettingKey key, const QString& defaultText)
 {
     const SettingSpec& spec = settingSpec(key);
-    const QString text = store.readSetting(QLatin1String(spec.section), QLatin1String(spec.name),
-                                           defaultText);
+    const QString text =
+        store.readSetting(QLatin1String(spec.section), QLatin1String(spec.name), defaultText);
     // A number too large for its type would not even fit the variable that holds it.
     if (!fitsType(spec, text))
         return convert(spec, defaultText);
@@ -147,67 +153,137 @@ bool isValidSetting(SettingKey key, const SettingValue& value)
 SettingValue AppSettings::get(SettingKey which) const
 {
     switch (which) {
-    case K::WallDir: return wallDir;
-    case K::NowWallPaper: return nowWallPaper;
-    case K::ChangeTimer: return changeTimer;
-    case K::ChangeOnRun: return changeOnRun;
-    case K::ChangeOnExit: return changeOnExit;
-    case K::EnableTimer: return enableTimer;
-    case K::ChangeMode: return changeMode;
-    case K::Align: return align;
-    case K::SaveAspect: return saveAspect;
-    case K::NewBackColor: return newBackColor;
-    case K::BackColor: return backColor.toSigned();
-    case K::Size: return size;
-    case K::LargeMode: return largeMode;
-    case K::SmallMode: return smallMode;
-    case K::Top: return top;
-    case K::Left: return left;
-    case K::Key: return this->key;
-    case K::Ctrl: return ctrl;
-    case K::Alt: return alt;
-    case K::Shift: return shift;
-    case K::Enabled: return enabled;
+    case K::WallDir:
+        return wallDir;
+    case K::NowWallPaper:
+        return nowWallPaper;
+    case K::ChangeTimer:
+        return changeTimer;
+    case K::ChangeOnRun:
+        return changeOnRun;
+    case K::ChangeOnExit:
+        return changeOnExit;
+    case K::EnableTimer:
+        return enableTimer;
+    case K::ChangeMode:
+        return changeMode;
+    case K::Align:
+        return align;
+    case K::SaveAspect:
+        return saveAspect;
+    case K::NewBackColor:
+        return newBackColor;
+    case K::BackColor:
+        return backColor.toSigned();
+    case K::Size:
+        return size;
+    case K::LargeMode:
+        return largeMode;
+    case K::SmallMode:
+        return smallMode;
+    case K::Top:
+        return top;
+    case K::Left:
+        return left;
+    case K::Key:
+        return this->key;
+    case K::Ctrl:
+        return ctrl;
+    case K::Alt:
+        return alt;
+    case K::Shift:
+        return shift;
+    case K::Enabled:
+        return enabled;
     }
     return {};
 }
 
 void AppSettings::set(SettingKey k, const SettingValue& value)
 {
-    auto i16 = [&value] { return std::get<std::int16_t>(value); };
+    auto i16 = [&value] {
+        return std::get<std::int16_t>(value);
+    };
     switch (k) {
-    case K::WallDir: wallDir = std::get<QString>(value); break;
-    case K::NowWallPaper: nowWallPaper = i16(); break;
-    case K::ChangeTimer: changeTimer = std::get<QString>(value); break;
-    case K::ChangeOnRun: changeOnRun = i16(); break;
-    case K::ChangeOnExit: changeOnExit = i16(); break;
-    case K::EnableTimer: enableTimer = i16(); break;
-    case K::ChangeMode: changeMode = i16(); break;
-    case K::Align: align = i16(); break;
-    case K::SaveAspect: saveAspect = i16(); break;
-    case K::NewBackColor: newBackColor = i16(); break;
-    case K::BackColor: backColor = ColorValue::fromSigned(std::get<std::int32_t>(value)); break;
-    case K::Size: size = i16(); break;
-    case K::LargeMode: largeMode = i16(); break;
-    case K::SmallMode: smallMode = i16(); break;
-    case K::Top: top = std::get<double>(value); break;
-    case K::Left: left = std::get<double>(value); break;
-    case K::Key: key = std::get<QString>(value); break;
-    case K::Ctrl: ctrl = i16(); break;
-    case K::Alt: alt = i16(); break;
-    case K::Shift: shift = i16(); break;
-    case K::Enabled: enabled = i16(); break;
+    case K::WallDir:
+        wallDir = std::get<QString>(value);
+        break;
+    case K::NowWallPaper:
+        nowWallPaper = i16();
+        break;
+    case K::ChangeTimer:
+        changeTimer = std::get<QString>(value);
+        break;
+    case K::ChangeOnRun:
+        changeOnRun = i16();
+        break;
+    case K::ChangeOnExit:
+        changeOnExit = i16();
+        break;
+    case K::EnableTimer:
+        enableTimer = i16();
+        break;
+    case K::ChangeMode:
+        changeMode = i16();
+        break;
+    case K::Align:
+        align = i16();
+        break;
+    case K::SaveAspect:
+        saveAspect = i16();
+        break;
+    case K::NewBackColor:
+        newBackColor = i16();
+        break;
+    case K::BackColor:
+        backColor = ColorValue::fromSigned(std::get<std::int32_t>(value));
+        break;
+    case K::Size:
+        size = i16();
+        break;
+    case K::LargeMode:
+        largeMode = i16();
+        break;
+    case K::SmallMode:
+        smallMode = i16();
+        break;
+    case K::Top:
+        top = std::get<double>(value);
+        break;
+    case K::Left:
+        left = std::get<double>(value);
+        break;
+    case K::Key:
+        key = std::get<QString>(value);
+        break;
+    case K::Ctrl:
+        ctrl = i16();
+        break;
+    case K::Alt:
+        alt = i16();
+        break;
+    case K::Shift:
+        shift = i16();
+        break;
+    case K::Enabled:
+        enabled = i16();
+        break;
     }
 }
 
 QString AppSettings::defaultText(SettingKey key, const Defaults& defaults)
 {
     switch (key) {
-    case K::WallDir: return defaults.programFolder;
-    case K::BackColor: return QString::fromStdString(defaults.swatchColor.toText());
-    case K::Top: return QString::fromStdString(formatSingle(defaults.centringTop));
-    case K::Left: return QString::fromStdString(formatSingle(defaults.centringLeft));
-    default: return QLatin1String(settingSpec(key).defaultText);
+    case K::WallDir:
+        return defaults.programFolder;
+    case K::BackColor:
+        return QString::fromStdString(defaults.swatchColor.toText());
+    case K::Top:
+        return QString::fromStdString(formatSingle(defaults.centringTop));
+    case K::Left:
+        return QString::fromStdString(formatSingle(defaults.centringLeft));
+    default:
+        return QLatin1String(settingSpec(key).defaultText);
     }
 }
 

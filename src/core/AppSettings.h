@@ -13,7 +13,8 @@ namespace vernoa {
 class SettingsStore;
 
 // Every persisted setting, in the order of the table (and of the file).
-enum class SettingKey {
+enum class SettingKey
+{
     WallDir,
     NowWallPaper,
     ChangeTimer,
@@ -37,7 +38,8 @@ enum class SettingKey {
     Enabled,
 };
 
-enum class SettingKind {
+enum class SettingKind
+{
     Text,  // used as read
     Int16, // 16-bit integer: flags, modes, the index, the threshold
     Color, // signed 32-bit colour value

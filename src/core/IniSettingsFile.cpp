@@ -17,8 +17,8 @@ IniSettingsFile::IniSettingsFile(const QString& path, const AnsiCodec* ansiCodec
         m_existed = file.exists();
         m_unreadable = m_existed;
         if (m_existed)
-            m_errorText = QStringLiteral("設定ファイル %1 を読めません: %2")
-                              .arg(path, file.errorString());
+            m_errorText =
+                QStringLiteral("設定ファイル %1 を読めません: %2").arg(path, file.errorString());
         return;
     }
     m_existed = true;
@@ -61,7 +61,8 @@ bool IniSettingsFile::save()
 {
     if (m_unreadable) {
         // Writing now would replace settings we never saw.
-        m_errorText = QStringLiteral("設定ファイル %1 を読めなかったため、上書きしません。").arg(m_path);
+        m_errorText =
+            QStringLiteral("設定ファイル %1 を読めなかったため、上書きしません。").arg(m_path);
         return false;
     }
     m_errorText.clear();

@@ -25,15 +25,15 @@ struct MainModel
     ColorValue defaultBackColor = kDefaultBackColor;
     ColorValue chosenBackColor = kDefaultBackColor;
 
-    QString drivePath;       // the volume that holds the folder
+    QString drivePath;         // the volume that holds the folder
     double lastChangeTime = 0; // date values; the last change is their sum
     double lastChangeDate = 0;
     bool timerIconOn = false;
 
-    QString lastChangeText;  // Label4
-    QString nextChangeText;  // Label6
-    QString remainingText;   // Label7
-    QString resolutionText;  // Label10
+    QString lastChangeText; // Label4
+    QString nextChangeText; // Label6
+    QString remainingText;  // Label7
+    QString resolutionText; // Label10
 
     bool windowVisible = false;
 };

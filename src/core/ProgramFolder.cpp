@@ -19,7 +19,10 @@ bool canCreateFilesIn(const QString& folder)
 }
 } // namespace
 
-QString ProgramFolder::filePath(const QString& name) const { return QDir(path).filePath(name); }
+QString ProgramFolder::filePath(const QString& name) const
+{
+    return QDir(path).filePath(name);
+}
 
 ProgramFolder ProgramFolder::choose(const QString& executableFolder, const QString& dataFolder)
 {

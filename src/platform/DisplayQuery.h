@@ -7,8 +7,8 @@ struct DisplayMode
 {
     int width = 0;
     int height = 0;
-    int depth = 0;                // bits per pixel
-    double devicePixelRatio = 1;  // physical pixels per logical (96 dpi) pixel
+    int depth = 0;               // bits per pixel
+    double devicePixelRatio = 1; // physical pixels per logical (96 dpi) pixel
 };
 
 class DisplayQuery

@@ -33,9 +33,9 @@ TEST(KeyNames, NamesAndCodes)
         const char* name;
         int code;
     } cases[] = {
-        {"F12", 123},  {"F1", 112},          {"F16", 127},        {"テンキーEnter", 108},
+        {"F12", 123},      {"F1", 112},        {"F16", 127},        {"テンキーEnter", 108},
         {"テンキー0", 96}, {"テンキー/", 111}, {"PrintScreen", 42}, {"Snapshot", 44},
-        {"←", 37},     {"↓", 40},           {"NumLock", 144},    {"Esc", 27},
+        {"←", 37},         {"↓", 40},          {"NumLock", 144},    {"Esc", 27},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(convertKey(std::string_view(c.name)), c.code) << c.name;

@@ -16,11 +16,11 @@ using namespace vernoa::test;
 namespace {
 
 const QStringList kOrder = {
-    "Main/WallDir",     "Main/NowWallPaper", "Main/ChangeTimer", "Main/ChangeOnRun",
-    "Main/ChangeOnExit", "Main/EnableTimer", "Main/ChangeMode",  "Main/Align",
-    "Main/SaveAspect",  "Main/NewBackColor", "Main/BackColor",   "Auto/Size",
-    "Auto/LargeMode",   "Auto/SmallMode",    "Position/Top",     "Position/Left",
-    "HotKey/Key",       "HotKey/Ctrl",       "HotKey/Alt",       "HotKey/Shift",
+    "Main/WallDir",      "Main/NowWallPaper", "Main/ChangeTimer", "Main/ChangeOnRun",
+    "Main/ChangeOnExit", "Main/EnableTimer",  "Main/ChangeMode",  "Main/Align",
+    "Main/SaveAspect",   "Main/NewBackColor", "Main/BackColor",   "Auto/Size",
+    "Auto/LargeMode",    "Auto/SmallMode",    "Position/Top",     "Position/Left",
+    "HotKey/Key",        "HotKey/Ctrl",       "HotKey/Alt",       "HotKey/Shift",
     "HotKey/Enabled",
 };
 
@@ -52,7 +52,8 @@ struct Rig
                 struct Forward : SettingsStore
                 {
                     RecordingSettingsStore* target;
-                    QString readSetting(const QString& a, const QString& b, const QString& c) override
+                    QString readSetting(const QString& a, const QString& b,
+                                        const QString& c) override
                     {
                         return target->readSetting(a, b, c);
                     }
@@ -111,7 +112,7 @@ TEST(AppController, FirstRunShowsTheWindowAndMakesTheWallpaperFile)
     EXPECT_EQ(m.smallMode, 2);
     EXPECT_EQ(m.resolutionText, "現在の解像度 : 1024X768   24ビット");
     EXPECT_EQ(m.remainingText, "--時間--分--秒");
-    EXPECT_EQ(m.nextChangeText, "--:--:--"); // the timer is off
+    EXPECT_EQ(m.nextChangeText, "--:--:--");                     // the timer is off
     EXPECT_EQ(m.lastChangeText, AppController::timeText(0.375)); // 9:00:00
     EXPECT_TRUE(rig.prompts.errors.isEmpty());
 }
@@ -171,7 +172,7 @@ TEST(AppController, AWindowPositionOffTheScreenIsCentred)
         double expectedTop;
         double expectedLeft;
     } cases[] = {
-        {"99999", "100", 1935, 100},     {"-5", "-1", 1935, 2647.5},
+        {"99999", "100", 1935, 100},      {"-5", "-1", 1935, 2647.5},
         {"11520", "15360", 1935, 2647.5}, // exactly the screen's height and width
         {"11519", "15359", 11519, 15359}, {"abc", "", 0, 0},
     };

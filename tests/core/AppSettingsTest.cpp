@@ -13,11 +13,11 @@ using test::RecordingSettingsStore;
 namespace {
 
 const QStringList kFileOrder = {
-    "Main/WallDir",     "Main/NowWallPaper", "Main/ChangeTimer", "Main/ChangeOnRun",
-    "Main/ChangeOnExit", "Main/EnableTimer", "Main/ChangeMode",  "Main/Align",
-    "Main/SaveAspect",  "Main/NewBackColor", "Main/BackColor",   "Auto/Size",
-    "Auto/LargeMode",   "Auto/SmallMode",    "Position/Top",     "Position/Left",
-    "HotKey/Key",       "HotKey/Ctrl",       "HotKey/Alt",       "HotKey/Shift",
+    "Main/WallDir",      "Main/NowWallPaper", "Main/ChangeTimer", "Main/ChangeOnRun",
+    "Main/ChangeOnExit", "Main/EnableTimer",  "Main/ChangeMode",  "Main/Align",
+    "Main/SaveAspect",   "Main/NewBackColor", "Main/BackColor",   "Auto/Size",
+    "Auto/LargeMode",    "Auto/SmallMode",    "Position/Top",     "Position/Left",
+    "HotKey/Key",        "HotKey/Ctrl",       "HotKey/Alt",       "HotKey/Shift",
     "HotKey/Enabled",
 };
 

@@ -1,5 +1,5 @@
-#include "core/AppSettings.h"
 #include "core/IniSettingsFile.h"
+#include "core/AppSettings.h"
 #include "platform/AnsiCodePage.h"
 
 #include <QDir>

@@ -21,8 +21,7 @@ public:
     }
 
 private:
-    static std::optional<std::string> convert(const char* to, const char* from,
-                                              std::string_view in)
+    static std::optional<std::string> convert(const char* to, const char* from, std::string_view in)
     {
         iconv_t cd = iconv_open(to, from);
         if (cd == reinterpret_cast<iconv_t>(-1))
