@@ -1,5 +1,6 @@
 #include "MessageBoxPrompts.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace vernoa {
@@ -8,6 +9,9 @@ bool MessageBoxPrompts::askYesNo(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                     m_parent && m_parent->isVisible() ? m_parent : nullptr);
+    // Japanese captions, as the rest of the program speaks.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
