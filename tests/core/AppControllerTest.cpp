@@ -3,6 +3,7 @@
 #include "platform/AnsiCodePage.h"
 #include "support/Fakes.h"
 #include "support/RecordingSettingsStore.h"
+#include "support/SettingsOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +15,6 @@ using namespace vernoa;
 using namespace vernoa::test;
 
 namespace {
-
-const QStringList kOrder = {
-    "Main/WallDir",      "Main/NowWallPaper", "Main/ChangeTimer", "Main/ChangeOnRun",
-    "Main/ChangeOnExit", "Main/EnableTimer",  "Main/ChangeMode",  "Main/Align",
-    "Main/SaveAspect",   "Main/NewBackColor", "Main/BackColor",   "Auto/Size",
-    "Auto/LargeMode",    "Auto/SmallMode",    "Position/Top",     "Position/Left",
-    "HotKey/Key",        "HotKey/Ctrl",       "HotKey/Alt",       "HotKey/Shift",
-    "HotKey/Enabled",
-};
 
 // A program folder in a temporary directory, with fakes for everything around it. The settings
 // go through the real file, or through a recording store when `recording` is set.
@@ -133,12 +125,12 @@ TEST(AppController, SettingsAreRestoredAndWrittenInTheirOrder)
     RecordingSettingsStore store;
     rig.recording = &store;
     rig.controller->load();
-    EXPECT_EQ(store.reads, kOrder);
+    EXPECT_EQ(store.reads, test::kSettingsOrder);
     EXPECT_TRUE(store.writes.isEmpty());
 
     rig.prompts.answers = {true};
     EXPECT_TRUE(rig.controller->requestClose());
-    EXPECT_EQ(store.writes, kOrder);
+    EXPECT_EQ(store.writes, test::kSettingsOrder);
 }
 
 TEST(AppController, ALaterRunRestoresTheStoredValuesAndStaysHidden)

@@ -2,6 +2,7 @@
 #include "core/IniSettingsFile.h"
 #include "platform/AnsiCodePage.h"
 #include "support/RecordingSettingsStore.h"
+#include "support/SettingsOrder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,15 +12,6 @@ using namespace vernoa;
 using test::RecordingSettingsStore;
 
 namespace {
-
-const QStringList kFileOrder = {
-    "Main/WallDir",      "Main/NowWallPaper", "Main/ChangeTimer", "Main/ChangeOnRun",
-    "Main/ChangeOnExit", "Main/EnableTimer",  "Main/ChangeMode",  "Main/Align",
-    "Main/SaveAspect",   "Main/NewBackColor", "Main/BackColor",   "Auto/Size",
-    "Auto/LargeMode",    "Auto/SmallMode",    "Position/Top",     "Position/Left",
-    "HotKey/Key",        "HotKey/Ctrl",       "HotKey/Alt",       "HotKey/Shift",
-    "HotKey/Enabled",
-};
 
 AppSettings::Defaults someDefaults()
 {
@@ -109,8 +101,8 @@ TEST(AppSettings, ReadsAndWritesEveryKeyInTableOrder)
 {
     RecordingSettingsStore store;
     AppSettings::read(store, someDefaults()).write(store);
-    EXPECT_EQ(store.reads, kFileOrder);
-    EXPECT_EQ(store.writes, kFileOrder);
+    EXPECT_EQ(store.reads, test::kSettingsOrder);
+    EXPECT_EQ(store.writes, test::kSettingsOrder);
 }
 
 TEST(AppSettings, AFirstWriteMakesTheFileByteForByte)
