@@ -29,7 +29,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     fi
     # A session bus of its own, so nothing talks to a stray one.
     status=0
-    dbus-run-session -- "${as_user[@]}" "$exe" || status=$?
+    "${as_user[@]}" dbus-run-session -- "$exe" || status=$?
     exit "$status"
 fi
 
