@@ -1,5 +1,6 @@
 // Vernoa's composition root: builds the platform services, the logic and the window, and wires
 // them together. No rules live here.
+#include "browser/Volumes.h"
 #include "core/AppController.h"
 #include "core/Clock.h"
 #include "core/IniSettingsFile.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     vernoa::PlatformServices services = vernoa::createPlatformServices();
     vernoa::SystemClock clock;
     vernoa::MessageBoxPrompts prompts;
+    vernoa::SystemVolumes volumes;
 
     vernoa::AppController::Services wiring;
     wiring.folder = vernoa::ProgramFolder::locate();
@@ -31,6 +33,7 @@ int main(int argc, char* argv[])
     wiring.colors = services.systemColors.get();
     wiring.clock = &clock;
     wiring.prompts = &prompts;
+    wiring.volumes = &volumes;
     const QString settingsPath = wiring.folder.settingsFile();
     const vernoa::AnsiCodec* codec = services.ansiCodec;
     wiring.openSettings = [settingsPath, codec] {

@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QStorageInfo>
 
 namespace vernoa {
 
@@ -34,7 +33,7 @@ double toDateValue(const QDateTime& moment)
 } // namespace
 
 AppController::AppController(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+    : QObject(parent), m_services(std::move(services)), m_browser(*m_services.volumes)
 {
 }
 
@@ -66,8 +65,16 @@ int AppController::intervalMinutes() const
     return toInt16(leadingNumber(m_model.controls.changeTimer.toStdString())).value_or(0);
 }
 
+void AppController::notify()
+{
+    // The window follows once the load sequence is over, so it never shows a half-loaded state.
+    if (!m_loading)
+        emit modelChanged();
+}
+
 void AppController::load()
 {
+    m_loading = true;
     MainModel& m = m_model;
     const ProgramFolder& folder = m_services.folder;
 
@@ -92,9 +99,10 @@ void AppController::load()
     }
 
     // 4. The browser starts at the program folder, nothing selected.
-    m.drivePath = QStorageInfo(folder.path).rootPath();
-    m.controls.wallDir = folder.path;
-    m.controls.nowWallPaper = -1;
+    m.volumes = m_browser.volumes();
+    m_browser.showDrive(m_browser.volumeOf(folder.path));
+    changeFolder(folder.path);
+    selectEntry(-1);
 
     // 5. First run: no settings file yet, so the user sees the window.
     if (!QFileInfo::exists(folder.settingsFile()))
@@ -124,11 +132,15 @@ void AppController::load()
     // 12. No countdown yet.
     m.remainingText = kNoCountdown;
 
-    // 13. The resolution line.
+    // 13. The resolution line and the file list's tooltip.
+    m.fileListToolTip =
+        QStringLiteral("壁紙の一覧です。\nクリックすると、プレビューを表示します。\n"
+                       "ダブルクリックすると、その壁紙に壁紙を変更します。");
     const DisplayMode mode = m_services.display->current();
     m.resolutionText = resolutionLine(mode.width, mode.height, mode.depth);
 
-    emit modelChanged();
+    m_loading = false;
+    notify();
 }
 
 void AppController::restoreSettings(SettingsStore& store)
@@ -152,6 +164,23 @@ void AppController::restoreSettings(SettingsStore& store)
         if (!isValidSetting(spec.key, value)) {
             qCInfo(lcCore) << "stored" << spec.name << "is out of range; using its default";
             value = convertSetting(spec.key, defaultText);
+        }
+        switch (spec.key) {
+        case SettingKey::WallDir: {
+            // A folder that no longer exists leaves the browser at the program folder.
+            const QString previous = m_model.controls.wallDir;
+            changeFolder(std::get<QString>(value));
+            if (m_model.controls.wallDir != std::get<QString>(value))
+                qCInfo(lcCore) << "stored folder is gone; staying in" << previous;
+            continue;
+        }
+        case SettingKey::NowWallPaper: {
+            const int index = std::get<std::int16_t>(value);
+            selectEntry(index < m_browser.count() ? index : -1);
+            continue;
+        }
+        default:
+            break;
         }
         m_model.controls.set(spec.key, value);
 
@@ -219,7 +248,7 @@ void AppController::endBySystem()
 void AppController::minimised()
 {
     m_model.windowVisible = false;
-    emit modelChanged();
+    notify();
 }
 
 void AppController::windowMoved(int xPixels, int yPixels)
@@ -248,7 +277,90 @@ void AppController::setControl(SettingKey key, const SettingValue& value)
     default:
         break;
     }
-    emit modelChanged();
+    notify();
+}
+
+void AppController::changeDrive(const QString& rootPath)
+{
+    const QString before = m_browser.folder();
+    QString drive = rootPath;
+    for (;;) {
+        QString error;
+        const FolderBrowser::DriveResult result = m_browser.setDrive(drive, &error);
+        if (result == FolderBrowser::DriveResult::Ok)
+            break;
+        if (result == FolderBrowser::DriveResult::Failed) {
+            // Anything else that goes wrong: say so and stay where we were.
+            m_services.prompts->showError(QStringLiteral("エラー"), error);
+            m_browser.showDrive(m_browser.volumeOf(before));
+            break;
+        }
+        const auto answer = m_services.prompts->askAbortRetryIgnore(
+            QStringLiteral("エラー"), QStringLiteral("デバイスの準備ができていません"));
+        if (answer == UserPrompts::Recovery::Retry)
+            continue;
+        if (answer == UserPrompts::Recovery::Ignore) {
+            m_browser.showDrive(drive); // the drive list shows it; the folder stays
+            break;
+        }
+        // Abort: back to the drive that holds the current folder.
+        drive = m_browser.volumeOf(before);
+        if (drive.isEmpty())
+            break;
+    }
+    if (m_browser.folder() != before)
+        folderLoaded();
+    syncBrowser();
+}
+
+void AppController::changeFolder(const QString& path)
+{
+    QString error;
+    const bool ok = m_browser.setFolder(path, &error);
+    if (!ok && m_browser.folder() != QDir::cleanPath(path)) {
+        // Not there: nothing changes (a start-up with a stale folder stays in the program folder).
+        if (m_model.windowVisible)
+            m_services.prompts->showError(QStringLiteral("エラー"), error);
+        syncBrowser();
+        return;
+    }
+    // A folder that cannot be read loads as an empty list.
+    folderLoaded();
+    syncBrowser();
+}
+
+void AppController::folderLoaded()
+{
+    m_rotation.reset(m_browser.count());
+    m_model.fileNames = m_browser.files();
+    m_model.controls.nowWallPaper = -1;
+}
+
+void AppController::syncBrowser()
+{
+    m_model.drivePath = m_browser.drive();
+    if (!m_browser.folder().isEmpty())
+        m_model.controls.wallDir = m_browser.folder();
+    m_model.fileNames = m_browser.files();
+    notify();
+}
+
+void AppController::selectEntry(int index)
+{
+    if (index < -1 || index >= m_browser.count())
+        index = -1;
+    m_model.controls.nowWallPaper = static_cast<std::int16_t>(index);
+    // The selection's reaction, the composition of the picture, runs here before returning.
+    notify();
+}
+
+void AppController::advanceSelection()
+{
+    if (m_browser.count() == 0)
+        return;
+    const auto order = static_cast<ChangeOrder>(
+        m_model.changeOrder >= 1 && m_model.changeOrder <= 3 ? m_model.changeOrder : 1);
+    selectEntry(m_rotation.advance(m_model.controls.nowWallPaper, order));
 }
 
 bool AppController::saveSettings(bool tellUser)
@@ -277,7 +389,7 @@ void AppController::shutdown(bool tellUser)
     m_model.controls.enabled = 0;
     m_model.windowVisible = false;
     m_ended = true;
-    emit modelChanged();
+    notify();
     emit ended();
 }
 

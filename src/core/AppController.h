@@ -2,6 +2,8 @@
 
 #include "MainModel.h"
 #include "ProgramFolder.h"
+#include "browser/FolderBrowser.h"
+#include "wallpaper/Rotation.h"
 
 #include <QObject>
 
@@ -30,6 +32,7 @@ public:
         SystemColors* colors = nullptr;
         Clock* clock = nullptr;
         UserPrompts* prompts = nullptr;
+        const VolumeSource* volumes = nullptr;
         // The settings file, read afresh each time it is opened.
         std::function<std::unique_ptr<SettingsStore>()> openSettings;
     };
@@ -64,6 +67,17 @@ public:
 
     bool hasEnded() const { return m_ended; }
 
+    // The picture folder browser. A drive change that finds the device not ready asks
+    // Abort / Retry / Ignore.
+    void changeDrive(const QString& rootPath);
+    void changeFolder(const QString& path);
+    // Selects a file list entry (-1 for none) and runs the selection's reaction before it
+    // returns, whoever selects: the user, the rotation or the start-up.
+    void selectEntry(int index);
+    // Moves the selection to the next picture by the rotation order.
+    void advanceSelection();
+    const Rotation& rotation() const { return m_rotation; }
+
     // "現在の解像度 : 1024X768   24ビット"
     static QString resolutionLine(int width, int height, int depth);
     // The time of day of a date value in the system's time format (hours, minutes, seconds).
@@ -83,9 +97,16 @@ private:
     void applyTimerState();
     int intervalMinutes() const;
 
+    void notify();
+    void folderLoaded();
+    void syncBrowser();
+
     Services m_services;
     MainModel m_model;
+    FolderBrowser m_browser;
+    Rotation m_rotation;
     bool m_ended = false;
+    bool m_loading = false;
 };
 
 } // namespace vernoa

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "AppSettings.h"
+#include "browser/Volumes.h"
 #include "common/ColorValue.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vernoa {
 
@@ -25,7 +27,12 @@ struct MainModel
     ColorValue defaultBackColor = kDefaultBackColor;
     ColorValue chosenBackColor = kDefaultBackColor;
 
-    QString drivePath;         // the volume that holds the folder
+    // The picture folder browser: the folder list's path is controls.wallDir and the file
+    // list's selection is controls.nowWallPaper (-1 for none).
+    QList<Volume> volumes;
+    QString drivePath; // the drive list's value
+    QStringList fileNames;
+    QString fileListToolTip;
     double lastChangeTime = 0; // date values; the last change is their sum
     double lastChangeDate = 0;
     bool timerIconOn = false;

@@ -6,11 +6,15 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTreeView>
 #include <QWindowStateChangeEvent>
 
 #include <cmath>
@@ -67,6 +71,91 @@ void MainWindowBinder::connectControls()
     bindGroup(w->layoutGroup(), SettingKey::Align);
     bindGroup(w->largeGroup(), SettingKey::LargeMode);
     bindGroup(w->smallGroup(), SettingKey::SmallMode);
+
+    // The picture folder browser.
+    w->driveList()->setToolTip(QStringLiteral("壁紙ファイルのあるドライブを指定します"));
+    w->folderList()->setToolTip(QStringLiteral("壁紙ファイルのあるフォルダを指定します"));
+    m_folders = new QFileSystemModel(this);
+    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_folders->setReadOnly(true);
+    w->folderList()->setModel(m_folders);
+    for (int column = 1; column < m_folders->columnCount(); ++column)
+        w->folderList()->hideColumn(column);
+    // The folder model loads in the background: show the current folder once its branch is there.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (m_treeFolder == path || m_treeFolder.startsWith(path + QLatin1Char('/')) ||
+            path == QLatin1String("/"))
+            revealFolder();
+    });
+    connect(w->driveList(), &QComboBox::activated, this, [this](int row) {
+        m_controller->changeDrive(m_window->driveList()->itemData(row).toString());
+    });
+    connect(w->folderList(), &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        if (!m_updating)
+            m_controller->changeFolder(m_folders->filePath(index));
+    });
+    connect(w->fileList(), &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_updating)
+            m_controller->selectEntry(row);
+    });
+}
+
+void MainWindowBinder::revealFolder()
+{
+    const QModelIndex index = m_folders->index(m_treeFolder);
+    if (!index.isValid())
+        return;
+    const bool updating = m_updating;
+    m_updating = true;
+    QTreeView* tree = m_window->folderList();
+    tree->setCurrentIndex(index);
+    tree->expand(index);
+    tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_updating = updating;
+}
+
+void MainWindowBinder::refreshBrowser()
+{
+    const MainModel& m = m_controller->model();
+    MainWindow* w = m_window;
+
+    QComboBox* drives = w->driveList();
+    QStringList roots;
+    for (int i = 0; i < drives->count(); ++i)
+        roots << drives->itemData(i).toString();
+    QStringList wanted;
+    for (const Volume& v : m.volumes)
+        wanted << v.rootPath;
+    if (roots != wanted) {
+        drives->clear();
+        for (const Volume& v : m.volumes)
+            drives->addItem(v.label, v.rootPath);
+    }
+    drives->setCurrentIndex(drives->findData(m.drivePath));
+
+    QTreeView* tree = w->folderList();
+    const QString& folder = m.controls.wallDir;
+    const QString root = m.drivePath.isEmpty() ? folder : m.drivePath;
+    if (root != m_treeRoot) {
+        m_folders->setRootPath(root);
+        tree->setRootIndex(m_folders->index(root));
+        m_treeRoot = root;
+    }
+    if (folder != m_treeFolder) {
+        m_treeFolder = folder;
+        revealFolder();
+    }
+
+    QListWidget* files = w->fileList();
+    QStringList shown;
+    for (int i = 0; i < files->count(); ++i)
+        shown << files->item(i)->text();
+    if (shown != m.fileNames) {
+        files->clear();
+        files->addItems(m.fileNames);
+    }
+    files->setCurrentRow(m.controls.nowWallPaper);
+    files->setToolTip(m.fileListToolTip);
 }
 
 void MainWindowBinder::placeWindow()
@@ -84,11 +173,10 @@ void MainWindowBinder::refresh()
     MainWindow* w = m_window;
     m_updating = true;
 
-    if (!m_placed) {
-        // The restored position is applied once; afterwards the window's own position counts.
+    // While hidden the window takes the model's position; while shown, the user's moves are
+    // written into the model.
+    if (!w->isVisible())
         placeWindow();
-        m_placed = true;
-    }
 
     w->changeOnRunCheck()->setChecked(c.changeOnRun == 1);
     w->changeOnExitCheck()->setChecked(c.changeOnExit == 1);
@@ -113,6 +201,8 @@ void MainWindowBinder::refresh()
     select(w->layoutGroup(), m.layoutMode);
     select(w->largeGroup(), m.largeMode);
     select(w->smallGroup(), m.smallMode);
+
+    refreshBrowser();
 
     w->lastChangeLabel()->setText(m.lastChangeText);
     w->nextChangeLabel()->setText(m.nextChangeText);

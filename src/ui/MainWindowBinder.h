@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
+
+class QFileSystemModel;
 
 namespace vernoa {
 
@@ -26,10 +29,15 @@ private:
     void connectControls();
     void placeWindow();
 
+    void refreshBrowser();
+    void revealFolder();
+
     MainWindow* m_window;
+    QFileSystemModel* m_folders = nullptr;
+    QString m_treeRoot;
+    QString m_treeFolder;
     AppController* m_controller;
     bool m_updating = false;
-    bool m_placed = false;
 };
 
 } // namespace vernoa

@@ -17,6 +17,26 @@ bool MessageBoxPrompts::askYesNo(const QString& title, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+UserPrompts::Recovery MessageBoxPrompts::askAbortRetryIgnore(const QString& title,
+                                                              const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text,
+                    QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
+                    m_parent && m_parent->isVisible() ? m_parent : nullptr);
+    box.button(QMessageBox::Abort)->setText(QStringLiteral("中止(&A)"));
+    box.button(QMessageBox::Retry)->setText(QStringLiteral("再試行(&R)"));
+    box.button(QMessageBox::Ignore)->setText(QStringLiteral("無視(&I)"));
+    box.setDefaultButton(QMessageBox::Abort);
+    switch (box.exec()) {
+    case QMessageBox::Retry:
+        return Recovery::Retry;
+    case QMessageBox::Ignore:
+        return Recovery::Ignore;
+    default:
+        return Recovery::Abort;
+    }
+}
+
 void MessageBoxPrompts::showError(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok,

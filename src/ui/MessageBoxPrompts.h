@@ -14,6 +14,7 @@ public:
     void setParent(QWidget* parent) { m_parent = parent; }
 
     bool askYesNo(const QString& title, const QString& text) override;
+    Recovery askAbortRetryIgnore(const QString& title, const QString& text) override;
     void showError(const QString& title, const QString& text) override;
 
 private:

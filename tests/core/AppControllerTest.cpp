@@ -1,6 +1,7 @@
 #include "core/AppController.h"
 #include "core/IniSettingsFile.h"
 #include "platform/AnsiCodePage.h"
+#include "support/FakeVolumes.h"
 #include "support/Fakes.h"
 #include "support/RecordingSettingsStore.h"
 #include "support/SettingsOrder.h"
@@ -25,6 +26,7 @@ struct Rig
     FakeClock clock;
     FakePrompts prompts;
     FixedSystemColors colors;
+    FakeVolumes volumes;
     RecordingSettingsStore* recording = nullptr; // owned by the test when set
     std::unique_ptr<AppController> controller;
 
@@ -38,6 +40,7 @@ struct Rig
         s.colors = &colors;
         s.clock = &clock;
         s.prompts = &prompts;
+        s.volumes = &volumes;
         s.openSettings = [this]() -> std::unique_ptr<SettingsStore> {
             if (recording) {
                 // Hand out a view on the shared recording store.
@@ -256,4 +259,114 @@ TEST(AppController, CentringFollowsTheScreenAndWindowSize)
     EXPECT_EQ(AppController::centringTwips(1024, 10065), 2647.5);
     EXPECT_EQ(AppController::centringTwips(1080, 7650), 4275);
     EXPECT_EQ(AppController::resolutionLine(1366, 768, 16), "現在の解像度 : 1366X768   16ビット");
+}
+
+namespace {
+void touchFile(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+} // namespace
+
+TEST(AppController, TheStoredFolderAndSelectionAreRestored)
+{
+    Rig rig;
+    const QString pics = rig.dir.filePath("pics");
+    QDir().mkpath(pics);
+    for (const char* name : {"a.JPG", "b.gif", "c.txt"})
+        touchFile(pics + "/" + name);
+    const struct
+    {
+        QByteArray stored;
+        QString folder;
+        int selection;
+    } cases[] = {
+        {"WallDir=" + pics.toUtf8() + "\nNowWallPaper=1\n", pics, 1},
+        {"WallDir=" + pics.toUtf8() + "\nNowWallPaper=2\n", pics, -1}, // beyond the list
+        {"WallDir=" + rig.dir.filePath("gone").toUtf8() + "\nNowWallPaper=0\n", rig.dir.path(), 0},
+    };
+    for (const auto& c : cases) {
+        rig.writeSettings("[Main]\n" + c.stored);
+        rig.rebuild();
+        rig.controller->load();
+        const MainModel& m = rig.controller->model();
+        EXPECT_EQ(m.controls.wallDir, c.folder) << c.stored.constData();
+        EXPECT_EQ(m.controls.nowWallPaper, c.selection) << c.stored.constData();
+        if (c.folder == pics) {
+            EXPECT_EQ(m.fileNames, (QStringList{"a.JPG", "b.gif"}));
+        }
+    }
+    EXPECT_EQ(rig.controller->model().fileListToolTip,
+              "壁紙の一覧です。\nクリックすると、プレビューを表示します。\n"
+              "ダブルクリックすると、その壁紙に壁紙を変更します。");
+}
+
+TEST(AppController, ADeviceThatIsNotReadyAsksAbortRetryIgnore)
+{
+    using R = UserPrompts::Recovery;
+    const QString question = "エラー|デバイスの準備ができていません";
+    const struct
+    {
+        std::deque<R> answers;
+        bool readyAfterFirstQuestion;
+        int questions;
+        bool driveStaysNew;
+        bool folderMoves;
+    } cases[] = {
+        {{R::Abort}, false, 1, false, false},
+        {{R::Ignore}, false, 1, true, false},
+        {{R::Retry, R::Abort}, false, 2, false, false},
+        {{R::Retry}, true, 1, true, true}, // the card was put in before Retry
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        const QString card = rig.dir.filePath("card");
+        QDir().mkpath(card);
+        rig.volumes.list = {{"/", "/"}, {card, "CARD", true}};
+        rig.volumes.notReady = {card};
+        rig.controller->load();
+        const QString folder = rig.controller->model().controls.wallDir;
+        rig.prompts.questions.clear();
+        rig.prompts.recoveries = c.answers;
+        if (c.readyAfterFirstQuestion)
+            rig.prompts.onQuestion = [&rig] { rig.volumes.notReady.clear(); };
+        rig.controller->changeDrive(card);
+        const MainModel& m = rig.controller->model();
+        EXPECT_EQ(rig.prompts.questions.size(), c.questions);
+        for (const QString& q : rig.prompts.questions)
+            EXPECT_EQ(q, question);
+        EXPECT_EQ(m.drivePath, c.driveStaysNew ? card : QString("/"));
+        EXPECT_EQ(m.controls.wallDir, c.folderMoves ? card : folder);
+    }
+}
+
+TEST(AppController, TheRotationWalksTheListAndANewFolderStartsAFreshCycle)
+{
+    Rig rig;
+    const QString pics = rig.dir.filePath("pics");
+    QDir().mkpath(pics);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        touchFile(pics + "/" + name);
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=1\n").toUtf8());
+    rig.controller->load();
+    rig.controller->advanceSelection();
+    EXPECT_EQ(rig.controller->model().controls.nowWallPaper, 2);
+    rig.controller->advanceSelection();
+    EXPECT_EQ(rig.controller->model().controls.nowWallPaper, 0);
+
+    rig.controller->setControl(SettingKey::ChangeMode, std::int16_t{3});
+    rig.controller->advanceSelection();
+    const auto& flags = rig.controller->rotation().usedFlags();
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 1);
+    rig.controller->changeFolder(pics); // reloading the same folder starts afresh
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 0);
+    EXPECT_EQ(rig.controller->model().controls.nowWallPaper, -1);
+
+    // An empty folder empties the list, and advancing does nothing.
+    QDir().mkpath(rig.dir.filePath("empty"));
+    rig.controller->changeFolder(rig.dir.filePath("empty"));
+    EXPECT_TRUE(rig.controller->model().fileNames.isEmpty());
+    rig.controller->advanceSelection();
+    EXPECT_EQ(rig.controller->model().controls.nowWallPaper, -1);
 }

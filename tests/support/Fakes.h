@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace vernoa::test {
 
@@ -30,6 +31,8 @@ class FakePrompts : public UserPrompts
 {
 public:
     std::deque<bool> answers;
+    std::deque<Recovery> recoveries;
+    std::function<void()> onQuestion; // runs while a question is open
     QStringList questions;
     QStringList errors;
 
@@ -40,6 +43,17 @@ public:
             return false;
         const bool answer = answers.front();
         answers.pop_front();
+        return answer;
+    }
+    Recovery askAbortRetryIgnore(const QString& title, const QString& text) override
+    {
+        questions << title + QLatin1Char('|') + text;
+        if (onQuestion)
+            onQuestion();
+        if (recoveries.empty())
+            return Recovery::Abort;
+        const Recovery answer = recoveries.front();
+        recoveries.pop_front();
         return answer;
     }
     void showError(const QString& title, const QString& text) override

@@ -2,6 +2,7 @@
 #include "core/AppController.h"
 #include "core/IniSettingsFile.h"
 #include "platform/AnsiCodePage.h"
+#include "support/FakeVolumes.h"
 #include "support/Fakes.h"
 #include "ui/MainWindow.h"
 
@@ -25,6 +26,7 @@ struct BoundWindow
     FakeClock clock;
     FakePrompts prompts;
     FixedSystemColors colors;
+    FakeVolumes volumes;
     std::unique_ptr<AppController> controller;
     MainWindow window;
     std::unique_ptr<MainWindowBinder> binder;
@@ -37,6 +39,7 @@ struct BoundWindow
         s.colors = &colors;
         s.clock = &clock;
         s.prompts = &prompts;
+        s.volumes = &volumes;
         const QString path = dir.filePath("Vernoa.ini");
         s.openSettings = [path] {
             return std::make_unique<IniSettingsFile>(path, &ansiCodePage());

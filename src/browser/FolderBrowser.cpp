@@ -1,0 +1,75 @@
+#include "FolderBrowser.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace vernoa {
+
+QString FolderBrowser::volumeOf(const QString& path) const
+{
+    return vernoa::volumeOf(m_volumes.volumes(), path);
+}
+
+QString FolderBrowser::filePath(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return QDir(m_folder).filePath(m_files[index]);
+}
+
+FolderBrowser::DriveResult FolderBrowser::setDrive(const QString& rootPath, QString* error)
+{
+    m_drive = rootPath;
+    if (!m_volumes.isReady(rootPath))
+        return DriveResult::NotReady;
+    QString target = m_folderOfDrive.value(rootPath, rootPath);
+    if (!QFileInfo(target).isDir())
+        target = rootPath; // the folder last used there is gone
+    return setFolder(target, error) ? DriveResult::Ok : DriveResult::Failed;
+}
+
+bool FolderBrowser::setFolder(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir()) {
+        if (error)
+            *error = QStringLiteral("フォルダ %1 が見つかりません。")
+                         .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    m_folder = QDir::cleanPath(info.absoluteFilePath());
+    bool readable = true;
+    m_files = listPictures(m_folder, &readable);
+    const QString drive = volumeOf(m_folder);
+    if (!drive.isEmpty()) {
+        m_drive = drive;
+        m_folderOfDrive[drive] = m_folder;
+    }
+    if (!readable) {
+        if (error)
+            *error = QStringLiteral("フォルダ %1 を読めません。")
+                         .arg(QDir::toNativeSeparators(m_folder));
+        return false;
+    }
+    return true;
+}
+
+QStringList FolderBrowser::listPictures(const QString& folder, bool* readable)
+{
+    QDir dir(folder);
+    if (readable)
+        *readable = dir.exists() && dir.isReadable();
+    // "*.bmp;*.gif;*.jpg" without regard to letter case, on every platform.
+    dir.setNameFilters({QStringLiteral("*.bmp"), QStringLiteral("*.gif"), QStringLiteral("*.jpg")});
+    dir.setFilter(QDir::Files);
+    QStringList names = dir.entryList();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return names;
+}
+
+} // namespace vernoa

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Volumes.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace vernoa {
+
+// The picture folder browser without widgets: the chosen volume, the folder on it and the
+// pictures in that folder, in the order the rotation walks them.
+class FolderBrowser
+{
+public:
+    enum class DriveResult
+    {
+        Ok,
+        NotReady,
+        Failed
+    };
+
+    explicit FolderBrowser(const VolumeSource& volumes) : m_volumes(volumes) {}
+
+    QList<Volume> volumes() const { return m_volumes.volumes(); }
+    // The volume that holds `path`.
+    QString volumeOf(const QString& path) const;
+
+    QString drive() const { return m_drive; }
+    QString folder() const { return m_folder; }
+    const QStringList& files() const { return m_files; }
+    int count() const { return static_cast<int>(m_files.size()); }
+    // The full path of an entry.
+    QString filePath(int index) const;
+
+    // Switches the drive list to a volume: the folder list goes to the folder last used on that
+    // volume (its root the first time), as each drive keeps its own current folder. NotReady when
+    // the volume cannot be read now; Failed with `error` for anything else. On failure the folder
+    // stays; the drive shows the new volume all the same (the caller decides what to do).
+    DriveResult setDrive(const QString& rootPath, QString* error = nullptr);
+    // Only the drive list's value, no folder change ("Ignore" after a failed drive change).
+    void showDrive(const QString& rootPath) { m_drive = rootPath; }
+
+    // Goes to a folder and reloads the file list. False with `error` when the folder does not
+    // exist or cannot be read; a folder that cannot be read leaves an empty list.
+    bool setFolder(const QString& path, QString* error = nullptr);
+
+    // The pictures of a folder: names matching *.bmp, *.gif, *.jpg in any letter case, sorted
+    // without regard to case (ties by the exact name, so the order is stable).
+    static QStringList listPictures(const QString& folder, bool* readable = nullptr);
+
+private:
+    const VolumeSource& m_volumes;
+    QString m_drive;
+    QString m_folder;
+    QStringList m_files;
+    QHash<QString, QString> m_folderOfDrive;
+};
+
+} // namespace vernoa

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/RandomBetween.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vernoa {
+
+// Rotation order of the pictures: the "順序" choice.
+enum class ChangeOrder : std::int16_t
+{
+    Ascending = 1,
+    Descending = 2,
+    Random = 3
+};
+
+// Which picture comes next. The random order shows every picture of the folder once before any
+// comes again and never picks the one on screen; the flags remember what this cycle showed.
+class Rotation
+{
+public:
+    // A new folder list (or the same one reloaded): a fresh cycle for `count` entries.
+    void reset(int count);
+    int count() const { return m_count; }
+    const std::vector<bool>& usedFlags() const { return m_used; }
+
+    // The next selection index from `index` (-1 for none) by `order`. Callers make sure the
+    // list is not empty. Random picks set their entry's flag; a full cycle clears them all.
+    int advance(int index, ChangeOrder order);
+
+    RandomGenerator& generator() { return m_generator; }
+
+private:
+    int advanceRandom(int index);
+
+    int m_count = 0;
+    std::vector<bool> m_used = std::vector<bool>(1, false);
+    RandomGenerator m_generator{systemTimerReading()};
+};
+
+} // namespace vernoa
