@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcCore, "vernoa.core", QtWarningMsg)
@@ -68,8 +70,10 @@ int AppController::intervalMinutes() const
 void AppController::notify()
 {
     // The window follows once the load sequence is over, so it never shows a half-loaded state.
-    if (!m_loading)
-        emit modelChanged();
+    if (m_loading)
+        return;
+    m_model.swatchColor = m_services.colors->resolve(m_model.controls.backColor);
+    emit modelChanged();
 }
 
 void AppController::load()
@@ -120,11 +124,11 @@ void AppController::load()
     // 9. Timer, icon and labels as the restored box says.
     applyTimerState();
 
-    // 10. The stored option choices take effect.
-    m.changeOrder = m.controls.changeMode;
-    m.layoutMode = m.controls.align;
-    m.largeMode = m.controls.largeMode;
-    m.smallMode = m.controls.smallMode;
+    // 10. Selecting the stored options runs each group's reaction.
+    setControl(SettingKey::ChangeMode, m.controls.changeMode);
+    setControl(SettingKey::Align, m.controls.align);
+    setControl(SettingKey::LargeMode, m.controls.largeMode);
+    setControl(SettingKey::SmallMode, m.controls.smallMode);
 
     // 11. A change at start-up when asked for is made by the change command, which the
     // rotation and the desktop backends bring; until then there is nothing to change to.
@@ -179,15 +183,22 @@ void AppController::restoreSettings(SettingsStore& store)
             selectEntry(index < m_browser.count() ? index : -1);
             continue;
         }
-        default:
+        case SettingKey::ChangeMode:
+        case SettingKey::Align:
+        case SettingKey::LargeMode:
+        case SettingKey::SmallMode:
+        case SettingKey::Top:
+        case SettingKey::Left:
+            // Plain values here; the option buttons are selected at the end of the start-up.
+            m_model.controls.set(spec.key, value);
             break;
+        default:
+            // Setting a control runs its reaction.
+            setControl(spec.key, value);
+            continue;
         }
-        m_model.controls.set(spec.key, value);
 
         switch (spec.key) {
-        case SettingKey::BackColor:
-            m_model.chosenBackColor = m_model.controls.backColor;
-            break;
         case SettingKey::Top:
             // Only the top-left corner has to be on the screen.
             if (m_model.controls.top >= screenHeight * kTwipsPerPixel || m_model.controls.top < 0)
@@ -259,25 +270,122 @@ void AppController::windowMoved(int xPixels, int yPixels)
 
 void AppController::setControl(SettingKey key, const SettingValue& value)
 {
-    m_model.controls.set(key, value);
-    // An option group's choice is in effect at once.
+    MainModel& m = m_model;
+    const std::int16_t before = key == SettingKey::NewBackColor ? m.controls.newBackColor : 0;
+    m.controls.set(key, value);
     switch (key) {
     case SettingKey::ChangeMode:
-        m_model.changeOrder = m_model.controls.changeMode;
+        m.changeOrder = m.controls.changeMode;
         break;
     case SettingKey::Align:
-        m_model.layoutMode = m_model.controls.align;
+        m.layoutMode = m.controls.align;
+        updateLayoutControls();
         break;
     case SettingKey::LargeMode:
-        m_model.largeMode = m_model.controls.largeMode;
-        break;
     case SettingKey::SmallMode:
-        m_model.smallMode = m_model.controls.smallMode;
+        if (key == SettingKey::LargeMode)
+            m.largeMode = m.controls.largeMode;
+        else
+            m.smallMode = m.controls.smallMode;
+        // Only the enabled states follow; the swatch stays until the layout or the box is
+        // clicked again.
+        updateEnabledStates();
+        recompose();
+        break;
+    case SettingKey::SaveAspect:
+        recompose();
+        break;
+    case SettingKey::NewBackColor:
+        if (m.controls.newBackColor != before) {
+            applyBackgroundRule();
+            recompose();
+        }
+        break;
+    case SettingKey::BackColor:
+        m.chosenBackColor = m.controls.backColor;
+        break;
+    case SettingKey::Size:
+        m.thresholdText = QString::number(m.controls.size);
+        break;
+    case SettingKey::EnableTimer:
+        applyTimerState();
         break;
     default:
         break;
     }
     notify();
+}
+
+void AppController::setBackColorChecked(bool checked)
+{
+    // A click on the box runs the background rule even when the value is unchanged.
+    m_model.controls.newBackColor = checked ? 1 : 0;
+    applyBackgroundRule();
+    recompose();
+    notify();
+}
+
+void AppController::updateEnabledStates()
+{
+    MainModel& m = m_model;
+    const bool enlargeInAuto = m.layoutMode == 4 && (m.largeMode == 3 || m.smallMode == 3);
+    m.backColorEnabled = m.layoutMode == 1 || m.layoutMode == 3 || enlargeInAuto;
+    m.keepAspectEnabled = m.layoutMode == 3 || enlargeInAuto;
+    m.autoEnabled = m.layoutMode == 4;
+}
+
+void AppController::updateLayoutControls()
+{
+    MainModel& m = m_model;
+    updateEnabledStates();
+    if (m.backColorEnabled) {
+        applyBackgroundRule();
+    } else {
+        // Nothing of the screen stays uncovered: the desktop colour, and no swatch.
+        m.swatchVisible = false;
+        m.controls.backColor = m.defaultBackColor;
+    }
+    recompose();
+}
+
+void AppController::applyBackgroundRule()
+{
+    MainModel& m = m_model;
+    const bool chosen = m.controls.newBackColor == 1;
+    m.swatchVisible = chosen;
+    m.controls.backColor = chosen ? m.chosenBackColor : m.defaultBackColor;
+}
+
+void AppController::pickBackColor()
+{
+    const std::optional<QColor> picked =
+        m_services.prompts->pickColor(m_services.colors->resolve(m_model.controls.backColor));
+    if (!picked)
+        return; // cancelled: the colour stays
+    const ColorValue color = ColorValue::fromRgb(picked->red(), picked->green(), picked->blue());
+    m_model.controls.backColor = color;
+    m_model.chosenBackColor = color;
+    recompose();
+    notify();
+}
+
+void AppController::setThresholdText(const QString& text)
+{
+    // The scroll bar takes the field's number, rounded and kept within its range; when that
+    // moves the bar, the field shows the bar's value in turn.
+    m_model.thresholdText = text;
+    const double number = roundHalfEven(leadingNumber(text.toStdString()));
+    const auto value = static_cast<std::int16_t>(std::clamp(number, 0.0, 100.0));
+    if (value != m_model.controls.size) {
+        m_model.controls.size = value;
+        m_model.thresholdText = QString::number(value);
+    }
+    notify();
+}
+
+void AppController::recompose()
+{
+    // The composition of the selected picture comes with the canvas composer.
 }
 
 void AppController::changeDrive(const QString& rootPath)

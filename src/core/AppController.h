@@ -78,6 +78,13 @@ public:
     void advanceSelection();
     const Rotation& rotation() const { return m_rotation; }
 
+    // The background colour box was clicked.
+    void setBackColorChecked(bool checked);
+    // The swatch was clicked: the colour dialog; a cancelled dialog keeps the colour.
+    void pickBackColor();
+    // The threshold field's text was edited; the scroll bar goes through setControl(Size).
+    void setThresholdText(const QString& text);
+
     // "現在の解像度 : 1024X768   24ビット"
     static QString resolutionLine(int width, int height, int depth);
     // The time of day of a date value in the system's time format (hours, minutes, seconds).
@@ -98,6 +105,10 @@ private:
     int intervalMinutes() const;
 
     void notify();
+    void updateEnabledStates();
+    void updateLayoutControls();
+    void applyBackgroundRule();
+    void recompose();
     void folderLoaded();
     void syncBrowser();
 

@@ -4,6 +4,7 @@
 #include "browser/Volumes.h"
 #include "common/ColorValue.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,14 @@ struct MainModel
     std::int16_t layoutMode = 0;
     std::int16_t largeMode = 0;
     std::int16_t smallMode = 0;
+
+    // Which layout controls can be used now, and the swatch.
+    bool backColorEnabled = false;  // Check4
+    bool keepAspectEnabled = false; // Check5
+    bool autoEnabled = false;       // the threshold and the automatic sub-choices
+    bool swatchVisible = false;
+    QColor swatchColor; // controls.backColor as drawn
+    QString thresholdText = QStringLiteral("35");
 
     ColorValue defaultBackColor = kDefaultBackColor;
     ColorValue chosenBackColor = kDefaultBackColor;

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,7 +53,15 @@ void MainWindowBinder::connectControls()
     bindCheck(w->changeOnExitCheck(), SettingKey::ChangeOnExit);
     bindCheck(w->timerCheck(), SettingKey::EnableTimer);
     bindCheck(w->keepAspectCheck(), SettingKey::SaveAspect);
-    bindCheck(w->backColorCheck(), SettingKey::NewBackColor);
+    connect(w->backColorCheck(), &QCheckBox::clicked, this,
+            [this](bool on) { m_controller->setBackColorChecked(on); });
+    w->swatch()->installEventFilter(this);
+    connect(w->thresholdField(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_controller->setThresholdText(text); });
+    connect(w->thresholdScroll(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_updating)
+            m_controller->setControl(SettingKey::Size, static_cast<std::int16_t>(value));
+    });
     bindCheck(w->hotkeyCheck(1), SettingKey::Ctrl);
     bindCheck(w->hotkeyCheck(2), SettingKey::Alt);
     bindCheck(w->hotkeyCheck(3), SettingKey::Shift);
@@ -190,8 +199,24 @@ void MainWindowBinder::refresh()
     if (w->intervalField()->text() != c.changeTimer)
         w->intervalField()->setText(c.changeTimer);
     w->hotkeyField()->setText(c.key);
-    w->thresholdField()->setText(QString::number(c.size));
+    if (w->thresholdField()->text() != m.thresholdText)
+        w->thresholdField()->setText(m.thresholdText);
     w->thresholdScroll()->setValue(c.size);
+
+    // Which layout controls can be used now, and the swatch.
+    w->backColorCheck()->setEnabled(m.backColorEnabled);
+    w->keepAspectCheck()->setEnabled(m.keepAspectEnabled);
+    for (QWidget* part :
+         {static_cast<QWidget*>(w->largeFrame()), static_cast<QWidget*>(w->smallFrame()),
+          static_cast<QWidget*>(w->thresholdField()), static_cast<QWidget*>(w->thresholdScroll())})
+        part->setEnabled(m.autoEnabled);
+    for (int i = 1; i <= 3; ++i) {
+        w->largeOption(i)->setEnabled(m.autoEnabled);
+        w->smallOption(i)->setEnabled(m.autoEnabled);
+    }
+    if (m.swatchColor.isValid())
+        w->setSwatchColor(m.swatchColor);
+    w->swatch()->setVisible(m.swatchVisible);
 
     auto select = [](QButtonGroup* group, int id) {
         if (QAbstractButton* button = group->button(id))
@@ -216,6 +241,10 @@ void MainWindowBinder::refresh()
 
 bool MainWindowBinder::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window->swatch() && event->type() == QEvent::MouseButtonRelease) {
+        m_controller->pickBackColor();
+        return true;
+    }
     if (watched != m_window)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {

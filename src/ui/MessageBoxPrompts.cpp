@@ -1,6 +1,7 @@
 #include "MessageBoxPrompts.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QMessageBox>
 
 namespace vernoa {
@@ -18,7 +19,7 @@ bool MessageBoxPrompts::askYesNo(const QString& title, const QString& text)
 }
 
 UserPrompts::Recovery MessageBoxPrompts::askAbortRetryIgnore(const QString& title,
-                                                              const QString& text)
+                                                             const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, title, text,
                     QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
@@ -35,6 +36,16 @@ UserPrompts::Recovery MessageBoxPrompts::askAbortRetryIgnore(const QString& titl
     default:
         return Recovery::Abort;
     }
+}
+
+std::optional<QColor> MessageBoxPrompts::pickColor(const QColor& initial)
+{
+    const QColor color =
+        QColorDialog::getColor(initial, m_parent && m_parent->isVisible() ? m_parent : nullptr,
+                               QStringLiteral("色の設定"));
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
 }
 
 void MessageBoxPrompts::showError(const QString& title, const QString& text)

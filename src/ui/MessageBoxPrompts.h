@@ -15,6 +15,7 @@ public:
 
     bool askYesNo(const QString& title, const QString& text) override;
     Recovery askAbortRetryIgnore(const QString& title, const QString& text) override;
+    std::optional<QColor> pickColor(const QColor& initial) override;
     void showError(const QString& title, const QString& text) override;
 
 private:

@@ -192,7 +192,8 @@ TEST(AppController, OutOfRangeValuesNeverStopTheStart)
     EXPECT_EQ(m.changeOrder, 1);
     EXPECT_EQ(m.layoutMode, 1);
     EXPECT_EQ(m.controls.enableTimer, 0);
-    EXPECT_EQ(m.controls.backColor, ColorValue::fromRgb(0, 0, 0)); // "junk" reads as 0
+    EXPECT_EQ(m.chosenBackColor, ColorValue::fromRgb(0, 0, 0)); // "junk" reads as 0
+    EXPECT_EQ(m.controls.backColor, kDefaultBackColor);         // no colour of one's own
     EXPECT_EQ(m.controls.size, 35);
     EXPECT_EQ(m.largeMode, 3);
     EXPECT_EQ(m.smallMode, 2);
@@ -330,7 +331,9 @@ TEST(AppController, ADeviceThatIsNotReadyAsksAbortRetryIgnore)
         rig.prompts.questions.clear();
         rig.prompts.recoveries = c.answers;
         if (c.readyAfterFirstQuestion)
-            rig.prompts.onQuestion = [&rig] { rig.volumes.notReady.clear(); };
+            rig.prompts.onQuestion = [&rig] {
+                rig.volumes.notReady.clear();
+            };
         rig.controller->changeDrive(card);
         const MainModel& m = rig.controller->model();
         EXPECT_EQ(rig.prompts.questions.size(), c.questions);
@@ -369,4 +372,95 @@ TEST(AppController, TheRotationWalksTheListAndANewFolderStartsAFreshCycle)
     EXPECT_TRUE(rig.controller->model().fileNames.isEmpty());
     rig.controller->advanceSelection();
     EXPECT_EQ(rig.controller->model().controls.nowWallPaper, -1);
+}
+
+TEST(AppController, LayoutOptionsEnableTheControlsThatMakeSense)
+{
+    // layout, large, small -> background box enabled, keep-aspect enabled, automatic part enabled
+    const struct
+    {
+        int layout, large, small;
+        bool back, aspect, automatic;
+    } cases[] = {
+        {1, 3, 2, true, false, false}, {2, 3, 2, false, false, false}, {3, 3, 2, true, true, false},
+        {4, 1, 1, false, false, true}, {4, 3, 1, true, true, true},    {4, 1, 3, true, true, true},
+        {4, 2, 2, false, false, true},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.controller->load();
+        rig.controller->setControl(SettingKey::LargeMode, static_cast<std::int16_t>(c.large));
+        rig.controller->setControl(SettingKey::SmallMode, static_cast<std::int16_t>(c.small));
+        rig.controller->setControl(SettingKey::Align, static_cast<std::int16_t>(c.layout));
+        const MainModel& m = rig.controller->model();
+        EXPECT_EQ(m.backColorEnabled, c.back) << c.layout << c.large << c.small;
+        EXPECT_EQ(m.keepAspectEnabled, c.aspect) << c.layout << c.large << c.small;
+        EXPECT_EQ(m.autoEnabled, c.automatic) << c.layout << c.large << c.small;
+    }
+}
+
+TEST(AppController, TheChosenColourIsInEffectOnlyWhereTheScreenStaysUncovered)
+{
+    Rig rig;
+    rig.controller->load();
+    const MainModel& m = rig.controller->model();
+    const ColorValue red = ColorValue::fromRgb(255, 0, 0);
+
+    rig.controller->setBackColorChecked(true);
+    EXPECT_TRUE(m.swatchVisible);
+    rig.prompts.colors = {QColor(Qt::red)};
+    rig.controller->pickBackColor();
+    EXPECT_EQ(m.controls.backColor, red);
+    EXPECT_EQ(m.swatchColor, QColor(Qt::red));
+
+    // A cancelled dialog keeps the colour.
+    rig.prompts.colors = {std::nullopt};
+    rig.controller->pickBackColor();
+    EXPECT_EQ(m.controls.backColor, red);
+
+    // Tiling covers the screen: the box is off (still checked), no swatch, the desktop colour.
+    rig.controller->setControl(SettingKey::Align, std::int16_t{2});
+    EXPECT_FALSE(m.backColorEnabled);
+    EXPECT_EQ(m.controls.newBackColor, 1);
+    EXPECT_FALSE(m.swatchVisible);
+    EXPECT_EQ(m.controls.backColor, kDefaultBackColor);
+    // Back to centre: the chosen colour returns.
+    rig.controller->setControl(SettingKey::Align, std::int16_t{1});
+    EXPECT_TRUE(m.swatchVisible);
+    EXPECT_EQ(m.controls.backColor, red);
+
+    // Automatic with centre for both sizes disables the box; enlarging one enables it, but the
+    // swatch waits for the next click on a layout or on the box.
+    rig.controller->setControl(SettingKey::LargeMode, std::int16_t{1});
+    rig.controller->setControl(SettingKey::SmallMode, std::int16_t{1});
+    rig.controller->setControl(SettingKey::Align, std::int16_t{4});
+    EXPECT_FALSE(m.backColorEnabled);
+    EXPECT_EQ(m.controls.backColor, kDefaultBackColor);
+    rig.controller->setControl(SettingKey::LargeMode, std::int16_t{3});
+    EXPECT_TRUE(m.backColorEnabled);
+    EXPECT_EQ(m.controls.backColor, kDefaultBackColor);
+    rig.controller->setBackColorChecked(true);
+    EXPECT_EQ(m.controls.backColor, red);
+}
+
+TEST(AppController, TheThresholdFieldAndScrollBarStayEqual)
+{
+    const struct
+    {
+        const char* typed;
+        int size;
+        const char* shown;
+    } cases[] = {{"80", 80, "80"}, {"81.5", 82, "82"}, {"150", 100, "100"},
+                 {"-3", 0, "0"},   {"abc", 0, "0"},    {"35", 35, "35"}};
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.controller->load();
+        rig.controller->setThresholdText(c.typed);
+        EXPECT_EQ(rig.controller->model().controls.size, c.size) << c.typed;
+        EXPECT_EQ(rig.controller->model().thresholdText, c.shown) << c.typed;
+    }
+    Rig rig;
+    rig.controller->load();
+    rig.controller->setControl(SettingKey::Size, std::int16_t{81});
+    EXPECT_EQ(rig.controller->model().thresholdText, "81");
 }

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace vernoa::test {
 
@@ -32,7 +33,8 @@ class FakePrompts : public UserPrompts
 public:
     std::deque<bool> answers;
     std::deque<Recovery> recoveries;
-    std::function<void()> onQuestion; // runs while a question is open
+    std::function<void()> onQuestion;         // runs while a question is open
+    std::deque<std::optional<QColor>> colors; // the colour dialog's answers (nullopt: cancel)
     QStringList questions;
     QStringList errors;
 
@@ -54,6 +56,15 @@ public:
             return Recovery::Abort;
         const Recovery answer = recoveries.front();
         recoveries.pop_front();
+        return answer;
+    }
+    std::optional<QColor> pickColor(const QColor& initial) override
+    {
+        questions << QStringLiteral("colour|") + initial.name();
+        if (colors.empty())
+            return std::nullopt;
+        const auto answer = colors.front();
+        colors.pop_front();
         return answer;
     }
     void showError(const QString& title, const QString& text) override
