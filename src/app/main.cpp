@@ -5,7 +5,10 @@
 #include "core/Clock.h"
 #include "core/IniSettingsFile.h"
 #include "core/ProgramFolder.h"
+#include "desktop/AppIcons.h"
+#include "desktop/TrayIcon.h"
 #include "platform/PlatformServices.h"
+#include "platform/WallpaperSetterFactory.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBinder.h"
 #include "ui/MessageBoxPrompts.h"
@@ -21,11 +24,14 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("vernoa"));
     // The program lives on when its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(vernoa::AppIcons::applicationIcon());
 
     vernoa::PlatformServices services = vernoa::createPlatformServices();
     vernoa::SystemClock clock;
     vernoa::MessageBoxPrompts prompts;
     vernoa::SystemVolumes volumes;
+    // Asks which desktop runs at every change, so a desktop that starts after Vernoa is used.
+    vernoa::SessionWallpaperSetter desktop;
 
     vernoa::AppController::Services wiring;
     wiring.folder = vernoa::ProgramFolder::locate();
@@ -34,6 +40,7 @@ int main(int argc, char* argv[])
     wiring.clock = &clock;
     wiring.prompts = &prompts;
     wiring.volumes = &volumes;
+    wiring.wallpaper = &desktop;
     const QString settingsPath = wiring.folder.settingsFile();
     const vernoa::AnsiCodec* codec = services.ansiCodec;
     wiring.openSettings = [settingsPath, codec] {
@@ -55,7 +62,14 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
                      &vernoa::AppController::endBySystem);
 
+    vernoa::TrayIcon tray;
+    binder.setTray(&tray);
+
     controller.load();
+    // The icon comes once the window is ready; with no tray to hold it, the window stays in
+    // view so the program can be reached.
+    if (!tray.show())
+        controller.showWindow();
     // The window exists natively from the start, shown or not: the hotkey and the desktop
     // address it, and it tells that the program has finished starting.
     window.winId();

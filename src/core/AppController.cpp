@@ -8,12 +8,15 @@
 #include "common/NumberText.h"
 #include "platform/DisplayQuery.h"
 #include "platform/SystemColors.h"
+#include "platform/WallpaperSetter.h"
+#include "schedule/ScheduleTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -23,20 +26,18 @@ Q_LOGGING_CATEGORY(lcCore, "vernoa.core", QtWarningMsg)
 
 namespace {
 const QString kTitle = QStringLiteral("ヴェルノア");
-const QString kNoTime = QStringLiteral("--:--:--");
-const QString kNoCountdown = QStringLiteral("--時間--分--秒");
-
-double toDateValue(const QDateTime& moment)
-{
-    const QDate d = moment.date();
-    const QTime t = moment.time();
-    return vernoa::toDateValue({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()});
-}
 } // namespace
 
 AppController::AppController(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_browser(*m_services.volumes)
+    : QObject(parent), m_services(std::move(services)), m_browser(*m_services.volumes),
+      m_schedule([clock = m_services.clock] { return clock->now(); })
 {
+    // The timer's due change takes the same road as every other trigger.
+    connect(&m_schedule, &ChangeSchedule::changeDue, this, &AppController::changeNow);
+    connect(&m_schedule, &ChangeSchedule::stateChanged, this, [this] {
+        syncSchedule();
+        notify();
+    });
 }
 
 AppController::~AppController() = default;
@@ -48,12 +49,7 @@ QString AppController::resolutionLine(int width, int height, int depth)
 
 QString AppController::timeText(double dateValue)
 {
-    const int seconds = secondsOfDay(dateValue);
-    const QTime time(seconds / 3600, seconds / 60 % 60, seconds % 60);
-    // The system's long time format, without the time zone.
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return time.toString(format.trimmed());
+    return ScheduleTexts::timeText(dateValue);
 }
 
 double AppController::centringTwips(double screenPixels, int windowTwips)
@@ -62,9 +58,17 @@ double AppController::centringTwips(double screenPixels, int windowTwips)
            kTwipsPerPixel;
 }
 
-int AppController::intervalMinutes() const
+void AppController::syncSchedule()
 {
-    return toInt16(leadingNumber(m_model.controls.changeTimer.toStdString())).value_or(0);
+    MainModel& m = m_model;
+    m.lastChangeDate = m_schedule.lastChangeDate();
+    m.lastChangeTime = m_schedule.lastChangeTime();
+    m.lastChangeText = m_schedule.lastChangeText();
+    m.nextChangeText = m_schedule.nextChangeText();
+    m.remainingText = m_schedule.remainingText();
+    m.trayToolTip = m_schedule.toolTip();
+    m.timerIconOn = m_schedule.icon() == TimerIcon::On;
+    m.spinnerValue = m_schedule.spinnerValue();
 }
 
 void AppController::notify()
@@ -102,6 +106,10 @@ void AppController::load()
                             .arg(QDir::toNativeSeparators(folder.wallpaperFile()), error));
     }
 
+    // Restoring sets off one composition per restored control; only the last one can be seen,
+    // so the picture is composed once, when the options are all in place.
+    m_deferCompose = true;
+
     // 4. The browser starts at the program folder, nothing selected.
     m.volumes = m_browser.volumes();
     m_browser.showDrive(m_browser.volumeOf(folder.path));
@@ -109,7 +117,8 @@ void AppController::load()
     selectEntry(-1);
 
     // 5. First run: no settings file yet, so the user sees the window.
-    if (!QFileInfo::exists(folder.settingsFile()))
+    const bool firstRun = !QFileInfo::exists(folder.settingsFile());
+    if (firstRun)
         m.windowVisible = true;
 
     // 6, 7. Every setting, in order, with the window position checked.
@@ -129,12 +138,20 @@ void AppController::load()
     setControl(SettingKey::Align, m.controls.align);
     setControl(SettingKey::LargeMode, m.controls.largeMode);
     setControl(SettingKey::SmallMode, m.controls.smallMode);
+    m_deferCompose = false;
+    if (m_composePending)
+        composeSelected();
 
-    // 11. A change at start-up when asked for is made by the change command, which the
-    // rotation and the desktop backends bring; until then there is nothing to change to.
+    // 11. A change at start-up when asked for. Otherwise a desktop that forgets its wallpaper
+    // when it restarts (a bare X server, sway, Hyprland) is given WallPaper.bmp again.
+    if (m.controls.changeOnRun == 1)
+        changeNow();
+    else if (!firstRun && m_services.wallpaper && !m_services.wallpaper->persistsAcrossRestart())
+        installWallpaperFile();
 
     // 12. No countdown yet.
-    m.remainingText = kNoCountdown;
+    m_schedule.resetCountdown();
+    syncSchedule();
 
     // 13. The resolution line and the file list's tooltip.
     m.fileListToolTip =
@@ -216,26 +233,34 @@ void AppController::restoreSettings(SettingsStore& store)
 
 void AppController::stampStart()
 {
-    m_model.lastChangeTime = toDateValue(m_services.clock->now());
-    m_model.lastChangeDate = 0;
-    m_model.lastChangeText = timeText(m_model.lastChangeTime);
-    m_model.nextChangeText =
-        timeText(addSeconds(m_model.lastChangeDate + m_model.lastChangeTime,
-                            static_cast<std::int64_t>(intervalMinutes()) * 60));
+    m_schedule.stampStart();
+    syncSchedule();
 }
 
 void AppController::applyTimerState()
 {
-    const bool on = m_model.controls.enableTimer == 1;
-    m_model.timerIconOn = on;
-    if (on) {
-        m_model.nextChangeText =
-            timeText(addSeconds(m_model.lastChangeDate + m_model.lastChangeTime,
-                                static_cast<std::int64_t>(intervalMinutes()) * 60));
-    } else {
-        m_model.nextChangeText = kNoTime;
-        m_model.remainingText = kNoCountdown;
-    }
+    m_schedule.applyTimerState();
+    syncSchedule();
+}
+
+void AppController::toggleTimer()
+{
+    setControl(SettingKey::EnableTimer,
+               static_cast<std::int16_t>(m_model.controls.enableTimer == 1 ? 0 : 1));
+}
+
+void AppController::setSpinnerValue(int value)
+{
+    m_schedule.setSpinnerValue(value);
+    m_model.controls.changeTimer = m_schedule.intervalText();
+    syncSchedule();
+    notify();
+}
+
+void AppController::showWindow()
+{
+    m_model.windowVisible = true;
+    notify();
 }
 
 bool AppController::requestClose()
@@ -308,7 +333,13 @@ void AppController::setControl(SettingKey key, const SettingValue& value)
         m.thresholdText = QString::number(m.controls.size);
         break;
     case SettingKey::EnableTimer:
-        applyTimerState();
+        m_schedule.setTimerEnabled(m.controls.enableTimer == 1);
+        syncSchedule();
+        break;
+    case SettingKey::ChangeTimer:
+        // The interval field corrects what it cannot use; the spinner and the next change follow.
+        m.controls.changeTimer = m_schedule.setIntervalText(m.controls.changeTimer);
+        syncSchedule();
         break;
     default:
         break;
@@ -385,7 +416,137 @@ void AppController::setThresholdText(const QString& text)
 
 void AppController::recompose()
 {
-    // The composition of the selected picture comes with the canvas composer.
+    composeSelected();
+}
+
+void AppController::composeSelected()
+{
+    MainModel& m = m_model;
+    m_composePending = m_deferCompose;
+    if (m_deferCompose)
+        return;
+    const int index = m.controls.nowWallPaper;
+    if (index < 0 || index >= m_browser.count())
+        return; // nothing selected: the canvas and the preview stay as they are
+    LayoutChoice choice;
+    choice.layoutMode = m.controls.align;
+    choice.keepAspect = m.controls.saveAspect == 1;
+    choice.largeMode = m.controls.largeMode;
+    choice.smallMode = m.controls.smallMode;
+    choice.threshold = m.controls.size;
+    const DisplayMode mode = m_services.display->current();
+    Composition c =
+        m_composer.compose(m_browser.filePath(index), choice, QSize(mode.width, mode.height),
+                           m_services.colors->resolve(m.controls.backColor));
+    if (c.mode == RenderMode::None && c.ok())
+        return; // no layout chosen yet: nothing is drawn
+    m_canvas = std::move(c.canvas);
+    m_canvasError = c.error;
+    if (!c.preview.isNull())
+        m.preview = std::move(c.preview);
+    m.previewMessage = c.error;
+    // The change button works from the first composition on.
+    m.changeEnabled = true;
+}
+
+void AppController::changeNow()
+{
+    if (m_browser.count() == 0)
+        return; // nothing changes, not even the time of the last change
+    advanceSelection();
+    applyWallpaper();
+    stampChange();
+    notify();
+}
+
+void AppController::applyEntry(int index)
+{
+    if (index < 0 || index >= m_browser.count())
+        return;
+    if (index != m_model.controls.nowWallPaper)
+        selectEntry(index);
+    // The selection and the random cycle stay as they are.
+    applyWallpaper();
+    stampChange();
+    notify();
+}
+
+bool AppController::writeCanvas()
+{
+    if (m_canvas.isNull())
+        composeSelected(); // the canvas is let go after each change; make it again
+    if (!m_canvasError.isEmpty()) {
+        // A picture that cannot be read: keep the desktop as it is rather than install a blank.
+        reportChange(m_canvasError);
+        return false;
+    }
+    if (m_canvas.isNull())
+        return false;
+    const QString error = saveBmpAtomically(m_canvas, m_services.folder.wallpaperFile());
+    if (!error.isEmpty()) {
+        reportChange(QStringLiteral("壁紙ファイル %1 を保存できません: %2")
+                         .arg(QDir::toNativeSeparators(m_services.folder.wallpaperFile()), error));
+        return false;
+    }
+    // The canvas is screen-sized; the program lives all day in the tray, so it does not keep it.
+    m_canvas = QImage();
+    return true;
+}
+
+void AppController::applyWallpaper()
+{
+    if (writeCanvas())
+        installWallpaperFile();
+}
+
+void AppController::installWallpaperFile()
+{
+    const QString path = m_services.folder.wallpaperFile();
+    if (!m_services.wallpaper) {
+        reportChange(QStringLiteral("この環境では壁紙を設定できません。壁紙は %1 に保存しました。")
+                         .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    QPointer<AppController> self(this);
+    m_services.wallpaper->apply(path, [self, path](const WallpaperResult& result) {
+        if (!self)
+            return;
+        if (result.ok()) {
+            self->reportChange({});
+        } else {
+            QString text = result.reason;
+            if (result.outcome == WallpaperOutcome::Unsupported)
+                text += QStringLiteral("\n壁紙は %1 に保存しました。")
+                            .arg(QDir::toNativeSeparators(path));
+            self->reportChange(text);
+        }
+        self->notify();
+    });
+}
+
+void AppController::reportChange(const QString& problem)
+{
+    // Shown in the window and the tray, never as a box: a timed change that fails every few
+    // minutes must not pile up dialogs.
+    if (!problem.isEmpty())
+        qCWarning(lcCore).noquote() << problem;
+    m_model.changeProblem = problem;
+}
+
+void AppController::stampChange()
+{
+    m_schedule.stampChange();
+    syncSchedule();
+}
+
+void AppController::prepareNextWallpaper()
+{
+    // The next picture goes into WallPaper.bmp without telling the desktop: it shows it the
+    // next time it loads its wallpaper, and the stored selection continues from it.
+    if (m_model.controls.changeOnExit != 1 || m_browser.count() == 0)
+        return;
+    advanceSelection();
+    writeCanvas();
 }
 
 void AppController::changeDrive(const QString& rootPath)
@@ -458,7 +619,8 @@ void AppController::selectEntry(int index)
     if (index < -1 || index >= m_browser.count())
         index = -1;
     m_model.controls.nowWallPaper = static_cast<std::int16_t>(index);
-    // The selection's reaction, the composition of the picture, runs here before returning.
+    // The selection's reaction, the composition of the picture, runs before returning.
+    composeSelected();
     notify();
 }
 
@@ -489,12 +651,14 @@ bool AppController::saveSettings(bool tellUser)
 
 void AppController::shutdown(bool tellUser)
 {
-    // 1. Preparing the next wallpaper at exit comes with the change command.
+    // 1. The next wallpaper, prepared when asked for.
+    prepareNextWallpaper();
     // 2. Every setting, in order.
     saveSettings(tellUser);
     // 3. The notification-area icon goes with the window.
     // 4. The hotkey is turned off after the settings were written, so the stored choice stays.
     m_model.controls.enabled = 0;
+    m_schedule.setTimerEnabled(false);
     m_model.windowVisible = false;
     m_ended = true;
     notify();

@@ -3,7 +3,11 @@
 #include "MainModel.h"
 #include "ProgramFolder.h"
 #include "browser/FolderBrowser.h"
+#include "schedule/ChangeSchedule.h"
+#include "wallpaper/CanvasComposer.h"
 #include "wallpaper/Rotation.h"
+
+#include <QImage>
 
 #include <QObject>
 
@@ -17,6 +21,7 @@ class DisplayQuery;
 class SettingsStore;
 class SystemColors;
 class UserPrompts;
+class WallpaperSetter;
 
 // The program's life: the load sequence that restores the window from the settings file, the
 // close question, the minimise rule and the shut-down sequence that writes every setting back.
@@ -33,6 +38,8 @@ public:
         Clock* clock = nullptr;
         UserPrompts* prompts = nullptr;
         const VolumeSource* volumes = nullptr;
+        // How the desktop is told; none where no backend is available.
+        WallpaperSetter* wallpaper = nullptr;
         // The settings file, read afresh each time it is opened.
         std::function<std::unique_ptr<SettingsStore>()> openSettings;
     };
@@ -78,6 +85,20 @@ public:
     void advanceSelection();
     const Rotation& rotation() const { return m_rotation; }
 
+    // The change command: the next picture by the rotation order, written to WallPaper.bmp and
+    // shown by the desktop. Every trigger (the button, the timer, the hotkey, the tray) ends here.
+    void changeNow();
+    // A double-click on a file list entry: that picture, at once; the rotation is not moved.
+    void applyEntry(int index);
+
+    // The tray's left click: timed changes on or off.
+    void toggleTimer();
+    // The spinner beside the interval field moved.
+    void setSpinnerValue(int value);
+    // The tray's double click or menu: the window comes into view.
+    void showWindow();
+    ChangeSchedule& schedule() { return m_schedule; }
+
     // The background colour box was clicked.
     void setBackColorChecked(bool checked);
     // The swatch was clicked: the colour dialog; a cancelled dialog keeps the colour.
@@ -102,13 +123,20 @@ private:
     void shutdown(bool tellUser);
     void stampStart();
     void applyTimerState();
-    int intervalMinutes() const;
+    void syncSchedule();
 
     void notify();
     void updateEnabledStates();
     void updateLayoutControls();
     void applyBackgroundRule();
     void recompose();
+    void composeSelected();
+    bool writeCanvas();
+    void applyWallpaper();
+    void installWallpaperFile();
+    void reportChange(const QString& problem);
+    void stampChange();
+    void prepareNextWallpaper();
     void folderLoaded();
     void syncBrowser();
 
@@ -116,8 +144,14 @@ private:
     MainModel m_model;
     FolderBrowser m_browser;
     Rotation m_rotation;
+    CanvasComposer m_composer;
+    ChangeSchedule m_schedule;
+    QImage m_canvas;       // the composed canvas until it is written
+    QString m_canvasError; // why the selected picture could not be composed
     bool m_ended = false;
     bool m_loading = false;
+    bool m_deferCompose = false;
+    bool m_composePending = false;
 };
 
 } // namespace vernoa

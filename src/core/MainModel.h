@@ -5,6 +5,7 @@
 #include "common/ColorValue.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -44,12 +45,19 @@ struct MainModel
     QString fileListToolTip;
     double lastChangeTime = 0; // date values; the last change is their sum
     double lastChangeDate = 0;
-    bool timerIconOn = false;
+    bool timerIconOn = false; // icon 102 rather than 101
+    QString trayToolTip;      // "あと…後に変更"
+    int spinnerValue = 10;    // UpDown1
 
     QString lastChangeText; // Label4
     QString nextChangeText; // Label6
     QString remainingText;  // Label7
     QString resolutionText; // Label10
+
+    QImage preview;             // the preview box's picture
+    QString previewMessage;     // shown instead when the picture could not be read
+    bool changeEnabled = false; // Command1, from the first composition on
+    QString changeProblem;      // why the last change did not reach the desktop; empty when it did
 
     bool windowVisible = false;
 };

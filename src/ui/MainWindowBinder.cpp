@@ -1,7 +1,10 @@
 #include "MainWindowBinder.h"
 
 #include "MainWindow.h"
+#include "UpDownSpinner.h"
 #include "core/AppController.h"
+#include "desktop/AppIcons.h"
+#include "desktop/TrayIcon.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -66,6 +71,10 @@ void MainWindowBinder::connectControls()
     bindCheck(w->hotkeyCheck(2), SettingKey::Alt);
     bindCheck(w->hotkeyCheck(3), SettingKey::Shift);
 
+    connect(w->intervalSpinner(), &UpDownSpinner::valueChanged, this, [this](int value) {
+        if (!m_updating)
+            m_controller->setSpinnerValue(value);
+    });
     connect(w->intervalField(), &QLineEdit::textEdited, this, [this](const QString& text) {
         m_controller->setControl(SettingKey::ChangeTimer, text);
     });
@@ -107,6 +116,10 @@ void MainWindowBinder::connectControls()
         if (!m_updating)
             m_controller->selectEntry(row);
     });
+    connect(w->fileList(), &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        m_controller->applyEntry(m_window->fileList()->row(item));
+    });
+    connect(w->changeButton(), &QPushButton::clicked, m_controller, &AppController::changeNow);
 }
 
 void MainWindowBinder::revealFolder()
@@ -121,6 +134,35 @@ void MainWindowBinder::revealFolder()
     tree->expand(index);
     tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
     m_updating = updating;
+}
+
+void MainWindowBinder::showPreview()
+{
+    const MainModel& m = m_controller->model();
+    QLabel* box = m_window->previewBox();
+    // A picture that could not be read, or a change that did not reach the desktop, is said
+    // over the preview: no box pops up, and a timed change that fails does not pile them up.
+    const QString message = !m.previewMessage.isEmpty() ? m.previewMessage : m.changeProblem;
+    if (m.preview.isNull() && message.isEmpty()) {
+        box->clear();
+        box->setToolTip({});
+        return;
+    }
+    const QRect area = box->contentsRect();
+    QPixmap pixmap(area.size());
+    pixmap.fill(box->palette().color(QPalette::Window));
+    QPainter painter(&pixmap);
+    if (!m.preview.isNull())
+        painter.drawImage(0, 0, m.preview);
+    if (!message.isEmpty()) {
+        const QRect band(0, pixmap.height() * 2 / 3, pixmap.width(), pixmap.height() / 3);
+        painter.fillRect(band, QColor(0, 0, 0, 170));
+        painter.setPen(Qt::white);
+        painter.drawText(band.adjusted(6, 4, -6, -4), Qt::AlignCenter | Qt::TextWordWrap, message);
+    }
+    painter.end();
+    box->setPixmap(pixmap);
+    box->setToolTip(message);
 }
 
 void MainWindowBinder::refreshBrowser()
@@ -173,6 +215,17 @@ void MainWindowBinder::placeWindow()
     const int x = static_cast<int>(std::floor(c.left / AppController::kTwipsPerPixel));
     const int y = static_cast<int>(std::floor(c.top / AppController::kTwipsPerPixel));
     m_window->move(x, y);
+}
+
+void MainWindowBinder::setTray(TrayIcon* tray)
+{
+    m_tray = tray;
+    connect(tray, &TrayIcon::toggleTimerRequested, m_controller, &AppController::toggleTimer);
+    connect(tray, &TrayIcon::showWindowRequested, m_controller, &AppController::showWindow);
+    connect(tray, &TrayIcon::changeNowRequested, m_controller, &AppController::changeNow);
+    connect(tray, &TrayIcon::quitRequested, m_controller, [this] { m_controller->requestClose(); });
+    connect(m_controller, &AppController::ended, tray, &TrayIcon::remove);
+    refresh();
 }
 
 void MainWindowBinder::refresh()
@@ -228,6 +281,22 @@ void MainWindowBinder::refresh()
     select(w->smallGroup(), m.smallMode);
 
     refreshBrowser();
+
+    w->intervalSpinner()->setValue(m.spinnerValue);
+    w->changeButton()->setEnabled(m.changeEnabled);
+    // The window's icon shows whether timed changes are on, like the tray's.
+    w->setWindowIcon(AppIcons::timerIcon(m.timerIconOn));
+    if (m_tray) {
+        m_tray->setTimerOn(m.timerIconOn);
+        m_tray->setToolTip(m.trayToolTip);
+        // A failed change is told once, not on every refresh.
+        if (m.changeProblem != m_toldProblem) {
+            m_toldProblem = m.changeProblem;
+            if (!m.changeProblem.isEmpty())
+                m_tray->showFailure(m.changeProblem);
+        }
+    }
+    showPreview();
 
     w->lastChangeLabel()->setText(m.lastChangeText);
     w->nextChangeLabel()->setText(m.nextChangeText);

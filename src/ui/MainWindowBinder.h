@@ -8,6 +8,7 @@ class QFileSystemModel;
 namespace vernoa {
 
 class AppController;
+class TrayIcon;
 class MainWindow;
 
 // Keeps the main window a mirror of the controller's model and forwards what the user does
@@ -18,6 +19,9 @@ class MainWindowBinder : public QObject
     Q_OBJECT
 public:
     MainWindowBinder(MainWindow* window, AppController* controller, QObject* parent = nullptr);
+
+    // The notification-area icon mirrors the timer state and tells failed changes.
+    void setTray(TrayIcon* tray);
 
     // Mirrors the model into the window.
     void refresh();
@@ -30,9 +34,12 @@ private:
     void placeWindow();
 
     void refreshBrowser();
+    void showPreview();
     void revealFolder();
 
     MainWindow* m_window;
+    TrayIcon* m_tray = nullptr;
+    QString m_toldProblem;
     QFileSystemModel* m_folders = nullptr;
     QString m_treeRoot;
     QString m_treeFolder;

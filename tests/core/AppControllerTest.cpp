@@ -2,6 +2,7 @@
 #include "core/IniSettingsFile.h"
 #include "platform/AnsiCodePage.h"
 #include "support/FakeVolumes.h"
+#include "support/FakeWallpaperSetter.h"
 #include "support/Fakes.h"
 #include "support/RecordingSettingsStore.h"
 #include "support/SettingsOrder.h"
@@ -27,6 +28,7 @@ struct Rig
     FakePrompts prompts;
     FixedSystemColors colors;
     FakeVolumes volumes;
+    FakeWallpaperSetter desktop;
     RecordingSettingsStore* recording = nullptr; // owned by the test when set
     std::unique_ptr<AppController> controller;
 
@@ -41,6 +43,7 @@ struct Rig
         s.clock = &clock;
         s.prompts = &prompts;
         s.volumes = &volumes;
+        s.wallpaper = &desktop;
         s.openSettings = [this]() -> std::unique_ptr<SettingsStore> {
             if (recording) {
                 // Hand out a view on the shared recording store.
@@ -463,4 +466,187 @@ TEST(AppController, TheThresholdFieldAndScrollBarStayEqual)
     rig.controller->load();
     rig.controller->setControl(SettingKey::Size, std::int16_t{81});
     EXPECT_EQ(rig.controller->model().thresholdText, "81");
+}
+
+namespace {
+// A folder of three plain pictures a (red), b (green), c (blue), 100 × 50 each.
+QString makeThreePictures(Rig& rig)
+{
+    const QString pics = rig.dir.filePath("pics");
+    QDir().mkpath(pics);
+    const std::pair<const char*, Qt::GlobalColor> pictures[] = {
+        {"a.bmp", Qt::red}, {"b.bmp", Qt::green}, {"c.bmp", Qt::blue}};
+    for (const auto& [name, colour] : pictures) {
+        QImage image(100, 50, QImage::Format_RGB32);
+        image.fill(colour);
+        image.save(pics + "/" + name, "BMP");
+    }
+    return pics;
+}
+
+QColor centreOf(const QImage& image)
+{
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+} // namespace
+
+TEST(AppController, TheChangeCommandShowsTheNextPictureComposedAtScreenSize)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=1\n").toUtf8());
+    rig.controller->load();
+    EXPECT_TRUE(rig.controller->model().changeEnabled); // the stored picture was composed
+    EXPECT_TRUE(rig.desktop.shown.isEmpty());
+
+    rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 30, 0));
+    rig.controller->changeNow();
+    const MainModel& m = rig.controller->model();
+    EXPECT_EQ(m.controls.nowWallPaper, 2);
+    ASSERT_EQ(rig.desktop.shown.size(), 1);
+    EXPECT_EQ(rig.desktop.shown[0].size(), QSize(1024, 768));
+    EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::blue));
+    EXPECT_EQ(rig.desktop.shown[0].pixelColor(0, 0),
+              rig.colors.desktop); // centred on the desktop colour
+    EXPECT_EQ(m.lastChangeText, AppController::timeText(9.5 / 24));
+    EXPECT_TRUE(m.changeProblem.isEmpty());
+
+    rig.controller->changeNow();
+    EXPECT_EQ(m.controls.nowWallPaper, 0);
+    ASSERT_EQ(rig.desktop.shown.size(), 2);
+    EXPECT_EQ(centreOf(rig.desktop.shown[1]), QColor(Qt::red));
+}
+
+TEST(AppController, ADoubleClickAppliesThatPictureAndCountsAsTheLastChange)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\nChangeMode=3\n").toUtf8());
+    rig.controller->load();
+    rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0));
+    rig.controller->selectEntry(1); // the click that comes first
+    rig.controller->applyEntry(1);
+    const MainModel& m = rig.controller->model();
+    EXPECT_EQ(m.controls.nowWallPaper, 1);
+    ASSERT_EQ(rig.desktop.shown.size(), 1);
+    EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::green));
+    // The random cycle is untouched, and the next change is due ten minutes on.
+    const auto& flags = rig.controller->rotation().usedFlags();
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 0);
+    EXPECT_DOUBLE_EQ(m.lastChangeDate + m.lastChangeTime, 46369 + 10.0 / 24);
+    EXPECT_EQ(m.nextChangeText, AppController::timeText(10.0 / 24 + 10.0 / 1440));
+}
+
+TEST(AppController, TheExitPreparationWritesTheNextPictureWithoutTellingTheDesktop)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\nChangeOnExit=1\n").toUtf8());
+    rig.controller->load();
+    rig.controller->endBySystem();
+    EXPECT_TRUE(rig.desktop.shown.isEmpty());
+    EXPECT_EQ(centreOf(QImage(rig.wallpaperPath())), QColor(Qt::green));
+    EXPECT_EQ(rig.stored("Main", "NowWallPaper"), "1");
+}
+
+TEST(AppController, WithAnEmptyFolderNothingChanges)
+{
+    Rig rig;
+    QDir().mkpath(rig.dir.filePath("empty"));
+    rig.writeSettings(
+        ("[Main]\nWallDir=" + rig.dir.filePath("empty") + "\nChangeOnExit=1\n").toUtf8());
+    rig.controller->load();
+    const double before = rig.controller->model().lastChangeTime;
+    rig.clock.moment = rig.clock.moment.addSecs(600);
+    rig.controller->changeNow();
+    EXPECT_TRUE(rig.desktop.shown.isEmpty());
+    EXPECT_EQ(rig.controller->model().lastChangeTime, before);
+    rig.controller->endBySystem();
+    EXPECT_EQ(QImage(rig.wallpaperPath()).size(), QSize(81, 33)); // still the first one
+}
+
+TEST(AppController, AFailedChangeIsShownWithoutABoxAndTheScheduleGoesOn)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    QFile broken(pics + "/b.bmp");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate)); // now empty
+    broken.close();
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\n").toUtf8());
+    rig.controller->load();
+    const MainModel& m = rig.controller->model();
+
+    // A picture that cannot be read: the desktop keeps what it shows.
+    rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(11, 0, 0));
+    rig.controller->changeNow();
+    EXPECT_EQ(m.controls.nowWallPaper, 1);
+    EXPECT_TRUE(rig.desktop.shown.isEmpty());
+    EXPECT_TRUE(m.changeProblem.contains("b.bmp"));
+    EXPECT_EQ(m.lastChangeText, AppController::timeText(11.0 / 24)); // no retry every second
+
+    // The desktop refuses: said, not boxed; the next good change clears it.
+    rig.desktop.answer = WallpaperResult::unsupported("none", "壁紙を設定できません。");
+    rig.controller->changeNow();
+    EXPECT_TRUE(m.changeProblem.contains("壁紙を設定できません。"));
+    EXPECT_TRUE(m.changeProblem.contains("WallPaper.bmp"));
+    rig.desktop.answer = WallpaperResult::applied("fake", true);
+    rig.controller->changeNow();
+    EXPECT_TRUE(m.changeProblem.isEmpty());
+    EXPECT_TRUE(rig.prompts.errors.isEmpty());
+}
+
+TEST(AppController, AChangeAtStartUpOrTheFileAgainForDesktopsThatForget)
+{
+    {
+        Rig rig;
+        const QString pics = makeThreePictures(rig);
+        rig.writeSettings(
+            ("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\nChangeOnRun=1\n").toUtf8());
+        rig.controller->load();
+        ASSERT_EQ(rig.desktop.shown.size(), 1);
+        EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::green));
+    }
+    {
+        Rig rig;
+        rig.desktop.persistent = false;
+        rig.writeSettings("[Main]\nChangeOnRun=0\n");
+        rig.controller->load();
+        ASSERT_EQ(rig.desktop.shown.size(), 1); // WallPaper.bmp as it is
+        EXPECT_EQ(rig.desktop.shown[0].size(), QSize(81, 33));
+    }
+}
+
+TEST(AppController, TheTimerChangesWhenDueAndTheIntervalFieldCorrectsItself)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    rig.writeSettings(
+        ("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\nEnableTimer=1\nChangeTimer=0\n").toUtf8());
+    rig.controller->load();
+    const MainModel& m = rig.controller->model();
+    EXPECT_EQ(m.controls.changeTimer, "1"); // below 1 becomes 1
+    EXPECT_TRUE(m.timerIconOn);
+
+    rig.controller->setControl(SettingKey::ChangeTimer, QString("10"));
+    EXPECT_EQ(m.spinnerValue, 10);
+    rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 30));
+    rig.controller->schedule().tick();
+    EXPECT_EQ(m.remainingText, "4分30秒");
+    EXPECT_EQ(m.trayToolTip, "あと4分30秒後に変更");
+    EXPECT_TRUE(rig.desktop.shown.isEmpty());
+
+    rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 10, 0));
+    rig.controller->schedule().tick();
+    ASSERT_EQ(rig.desktop.shown.size(), 1);
+    EXPECT_EQ(m.controls.nowWallPaper, 1);
+    // A clock jump of hours gives one change, not a burst.
+    rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(15, 0, 0));
+    rig.controller->schedule().tick();
+    rig.controller->schedule().tick();
+    EXPECT_EQ(rig.desktop.shown.size(), 2);
+
+    rig.controller->toggleTimer();
+    EXPECT_FALSE(m.timerIconOn);
+    EXPECT_EQ(m.nextChangeText, "--:--:--");
+    EXPECT_EQ(m.remainingText, "--時間--分--秒");
 }

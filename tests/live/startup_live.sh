@@ -4,7 +4,7 @@
 # Usage: startup_live.sh <path to vernoa>
 set -uo pipefail
 exe=$1
-for tool in Xvfb xdotool xwininfo identify; do
+for tool in Xvfb xdotool xwininfo identify convert xwd trayer; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is missing"
         exit 77
@@ -41,6 +41,12 @@ export DISPLAY=:$(head -n1 "$work/display")
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+
+# A notification area, as a desktop has: the program lives there when its window is hidden.
+trayer --SetDockType true --expand false --widthtype pixel --width 200 >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xwininfo -root -tree 2>/dev/null | grep -qi trayer && break; sleep 0.1; done
+sleep 0.5
 
 # A program folder of its own: the folder of the executable, empty but for it.
 folder=$work/program
@@ -91,6 +97,29 @@ for bad in 99999 -5; do
     check "run with Top=$bad starts" start
     check "Top=$bad comes back as 1935" bash -c "kill -HUP $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || break; sleep 0.1; done; grep -qx 'Top=1935' '$folder/Vernoa.ini'"
 done
+
+# A change at start-up on a bare X server: the program starts hidden and the root window
+# shows the next picture composed at the screen's size.
+mkdir "$folder/pics"
+convert -size 64x48 xc:'#00ff00' "$folder/pics/a.bmp"
+convert -size 64x48 xc:'#0000ff' "$folder/pics/b.bmp"
+printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=3\nSaveAspect=0\n' \
+    "$folder/pics" >"$folder/Vernoa.ini"
+check "run with a change at start-up starts" start
+sleep 0.5
+check "it stays hidden" bash -c '! xdotool search --onlyvisible --name "^ヴェルノア$" >/dev/null 2>&1'
+check "WallPaper.bmp is the screen's size" test "$(identify -format '%wx%h' "$folder/WallPaper.bmp")" = 1024x768
+root_pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info:; }
+check "the root window shows the second picture" test "$(root_pixel 512 600)" = "srgb(0,0,255)"
+check "the stored selection follows" bash -c "kill -TERM $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || break; sleep 0.1; done; grep -qx 'NowWallPaper=1' '$folder/Vernoa.ini'"
+
+# Without a notification area the window stays in view, so the program can be reached.
+kill "${pids[1]}"
+sleep 0.5
+check "run without a tray starts" start
+sleep 0.5
+check "without a tray the window shows" visible
+check "SIGTERM ends it" stop
 
 if [ "$failures" -ne 0 ]; then
     echo "--- program output"

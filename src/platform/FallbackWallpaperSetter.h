@@ -1,0 +1,32 @@
+#pragma once
+
+#include "WallpaperSetter.h"
+
+#include <memory>
+
+namespace vernoa {
+
+// Tries the desktop's own backend and, only when that does not work, a second one (the
+// desktop portal). Never both: two desktops' settings are not written at once.
+class FallbackWallpaperSetter : public WallpaperSetter
+{
+public:
+    FallbackWallpaperSetter(std::unique_ptr<WallpaperSetter> primary,
+                            std::unique_ptr<WallpaperSetter> fallback);
+    ~FallbackWallpaperSetter() override;
+
+    QString backendName() const override;
+    bool persistsAcrossRestart() const override;
+    void apply(const QString& imagePath, Completion done) override;
+
+    const WallpaperSetter& primary() const { return *m_primary; }
+    const WallpaperSetter& fallback() const { return *m_fallback; }
+
+private:
+    std::unique_ptr<WallpaperSetter> m_primary;
+    std::unique_ptr<WallpaperSetter> m_fallback;
+    // Expires with this object, so a late answer does not reach a dead one.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace vernoa

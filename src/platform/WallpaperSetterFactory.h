@@ -1,0 +1,41 @@
+#pragma once
+
+#include "SessionDescription.h"
+#include "WallpaperSetter.h"
+
+#include <memory>
+
+namespace vernoa {
+
+// The setter for a session: chooseWallpaperBackend()'s choice, with the desktop portal behind
+// it as the fallback when the session has one (never for the portal itself, nor where there
+// is nothing to fall back from). The setter talks to the session bus through `bus` (the
+// process's session bus when null).
+std::unique_ptr<WallpaperSetter> createWallpaperSetter(const SessionDescription& session,
+                                                       const QDBusConnection* bus = nullptr);
+
+// The setter the program uses: describes the session again at every apply() and uses the
+// backend that fits now. A desktop that starts after the program (autostart races at login)
+// is picked up at the next change, and persistsAcrossRestart() answers for the desktop that is
+// running when asked.
+class SessionWallpaperSetter : public WallpaperSetter
+{
+public:
+    SessionWallpaperSetter();
+    ~SessionWallpaperSetter() override;
+
+    QString backendName() const override;
+    bool persistsAcrossRestart() const override;
+    void apply(const QString& imagePath, Completion done) override;
+
+private:
+    // Describes the session and makes the setter that fits, keeping the old one while the
+    // choice stays the same (a portal request may still be waiting in it).
+    WallpaperSetter& current() const;
+
+    mutable WallpaperBackend m_backend = WallpaperBackend::None;
+    mutable bool m_portalFallback = false;
+    mutable std::unique_ptr<WallpaperSetter> m_setter;
+};
+
+} // namespace vernoa

@@ -1,0 +1,147 @@
+// GIO first: its headers use "signals" as a name, which Qt's headers turn into a keyword.
+#include <gio/gio.h>
+
+#include "GSettingsWallpaperSetter.h"
+
+#include <QFile>
+#include <QList>
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <memory>
+
+namespace vernoa {
+
+Q_LOGGING_CATEGORY(lcGnome, "vernoa.platform.gnome", QtWarningMsg)
+
+namespace {
+struct SchemaDeleter
+{
+    void operator()(GSettingsSchema* s) const { g_settings_schema_unref(s); }
+};
+struct ObjectDeleter
+{
+    void operator()(gpointer p) const { g_object_unref(p); }
+};
+struct StringDeleter
+{
+    void operator()(gchar* p) const { g_free(p); }
+};
+} // namespace
+
+GSettingsWallpaperSetter::GSettingsWallpaperSetter(Desktop desktop) : m_desktop(desktop) {}
+
+QString GSettingsWallpaperSetter::backendName() const
+{
+    switch (m_desktop) {
+    case Desktop::Gnome:
+        return QStringLiteral("GNOME (GSettings)");
+    case Desktop::Cinnamon:
+        return QStringLiteral("Cinnamon (GSettings)");
+    case Desktop::Mate:
+        return QStringLiteral("MATE (GSettings)");
+    }
+    return {};
+}
+
+const char* GSettingsWallpaperSetter::schemaId(Desktop desktop)
+{
+    switch (desktop) {
+    case Desktop::Gnome:
+        return "org.gnome.desktop.background";
+    case Desktop::Cinnamon:
+        return "org.cinnamon.desktop.background";
+    case Desktop::Mate:
+        return "org.mate.background";
+    }
+    return "";
+}
+
+QList<GSettingsWallpaperSetter::Write> GSettingsWallpaperSetter::writesFor(Desktop desktop,
+                                                                           const QString& imagePath)
+{
+    // A percent-encoded file URI: Japanese folder names become UTF-8 escapes, which the shell
+    // turns back into the same file.
+    const QByteArray uri = QUrl::fromLocalFile(imagePath).toEncoded();
+    // The canvas already has the screen's size; "zoom" shows it 1:1 and, should the sizes
+    // differ by a pixel, still fills the screen without a border.
+    const QByteArray zoom = QByteArrayLiteral("zoom");
+    switch (desktop) {
+    case Desktop::Gnome:
+        // GNOME 42 and later show picture-uri-dark in the dark style: set both, or dark-style
+        // users keep the old picture.
+        return {{"picture-uri", uri, false},
+                {"picture-uri-dark", uri, true},
+                {"picture-options", zoom, false}};
+    case Desktop::Cinnamon:
+        return {{"picture-uri", uri, false}, {"picture-options", zoom, false}};
+    case Desktop::Mate:
+        return {{"picture-filename", QFile::encodeName(imagePath), false},
+                {"picture-options", zoom, false}};
+    }
+    return {};
+}
+
+void GSettingsWallpaperSetter::apply(const QString& imagePath, Completion done)
+{
+    const QString name = backendName();
+    const char* id = schemaId(m_desktop);
+
+    // g_settings_new() on a schema that is not installed aborts the whole process, so look it
+    // up first.
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    std::unique_ptr<GSettingsSchema, SchemaDeleter> schema(
+        source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr);
+    if (!schema) {
+        return done(WallpaperResult::unsupported(
+            name, QStringLiteral("GSettings のスキーマ %1 がインストールされていません。")
+                      .arg(QLatin1String(id))));
+    }
+
+    QList<Write> writes = writesFor(m_desktop, imagePath);
+    for (qsizetype i = writes.size() - 1; i >= 0; --i) {
+        if (g_settings_schema_has_key(schema.get(), writes[i].key))
+            continue;
+        if (writes[i].optional) {
+            writes.removeAt(i);
+            continue;
+        }
+        return done(WallpaperResult::unsupported(
+            name, QStringLiteral("GSettings のスキーマ %1 にキー %2 がありません。")
+                      .arg(QLatin1String(id), QLatin1String(writes[i].key))));
+    }
+
+    std::unique_ptr<GSettings, ObjectDeleter> settings(
+        g_settings_new_full(schema.get(), nullptr, nullptr));
+    for (const Write& w : std::as_const(writes)) {
+        if (!g_settings_is_writable(settings.get(), w.key)) {
+            return done(WallpaperResult::failed(
+                name, QStringLiteral("%1 の %2 は管理者によって変更が禁止されています。")
+                          .arg(QLatin1String(id), QLatin1String(w.key))));
+        }
+        if (!g_settings_set_string(settings.get(), w.key, w.value.constData())) {
+            return done(
+                WallpaperResult::failed(name, QStringLiteral("%1 の %2 に値を書き込めません。")
+                                                  .arg(QLatin1String(id), QLatin1String(w.key))));
+        }
+    }
+    g_settings_sync();
+
+    // dconf accepts a write without a bus and drops it later, with only a warning on the
+    // terminal: read it back so a lost write is never reported as success.
+    for (const Write& w : std::as_const(writes)) {
+        std::unique_ptr<gchar, StringDeleter> stored(g_settings_get_string(settings.get(), w.key));
+        if (!stored || w.value != QByteArray(stored.get())) {
+            qCWarning(lcGnome) << id << w.key << "reads back as" << (stored ? stored.get() : "")
+                               << "instead of" << w.value;
+            return done(WallpaperResult::failed(
+                name, QStringLiteral("%1 の %2 が保存されませんでした（設定の保存先 dconf "
+                                     "に接続できない可能性があります）。")
+                          .arg(QLatin1String(id), QLatin1String(w.key))));
+        }
+    }
+    qCDebug(lcGnome) << "set" << id << "to" << imagePath;
+    done(WallpaperResult::applied(name, true));
+}
+
+} // namespace vernoa

@@ -1,0 +1,106 @@
+#include "HyprpaperWallpaperSetter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+
+namespace vernoa {
+
+Q_LOGGING_CATEGORY(lcHyprland, "vernoa.platform.hyprland", QtWarningMsg)
+
+namespace {
+constexpr int kTimeoutMs = 5000;
+// hyprpaper reads a request with one read() into 1024 bytes, the last kept for the end mark.
+constexpr qsizetype kMaxRequest = 1023;
+} // namespace
+
+HyprpaperWallpaperSetter::HyprpaperWallpaperSetter(QString runtimeDir, QString instanceSignature)
+    : m_runtimeDir(std::move(runtimeDir)), m_instance(std::move(instanceSignature))
+{
+}
+
+QStringList HyprpaperWallpaperSetter::socketPaths() const
+{
+    QStringList paths;
+    if (!m_runtimeDir.isEmpty())
+        paths << m_runtimeDir + QStringLiteral("/hypr/") + m_instance +
+                     QStringLiteral("/.hyprpaper.sock");
+    paths << QStringLiteral("/tmp/hypr/") + m_instance + QStringLiteral("/.hyprpaper.sock");
+    return paths;
+}
+
+std::optional<QByteArray> HyprpaperWallpaperSetter::reloadRequest(const QString& imagePath)
+{
+    const QByteArray path = QFile::encodeName(imagePath);
+    QByteArray escaped;
+    for (const char ch : path) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x20 || b == 0x7f || ch == ',' || ch == '$' || ch == '{' || ch == '}' || ch == '\\')
+            return std::nullopt;
+        escaped += ch;
+        if (ch == '#')
+            escaped += '#';
+    }
+    // hyprpaper trims the value; a path that starts or ends with a space would change.
+    if (escaped.isEmpty() || escaped.front() == ' ' || escaped.back() == ' ')
+        return std::nullopt;
+    // The empty monitor before the comma means every monitor.
+    const QByteArray request = QByteArrayLiteral("reload ,") + escaped;
+    if (request.size() > kMaxRequest)
+        return std::nullopt;
+    return request;
+}
+
+void HyprpaperWallpaperSetter::apply(const QString& imagePath, Completion done)
+{
+    const QString name = backendName();
+    const std::optional<QByteArray> request = reloadRequest(imagePath);
+    if (!request) {
+        return done(WallpaperResult::failed(
+            name, QStringLiteral("hyprpaper にはこのファイル名を渡せません（コンマ、$、{}、\\、"
+                                 "改行などを含むか、長すぎます）: %1")
+                      .arg(imagePath)));
+    }
+    QString socketPath;
+    for (const QString& candidate : socketPaths()) {
+        if (QFileInfo::exists(candidate)) {
+            socketPath = candidate;
+            break;
+        }
+    }
+    if (socketPath.isEmpty()) {
+        return done(WallpaperResult::failed(
+            name, QStringLiteral("hyprpaper の IPC ソケットが見つかりません（hyprpaper "
+                                 "が動いていないか、0.8 以降の新しい形式です）: %1")
+                      .arg(socketPaths().join(QStringLiteral(", ")))));
+    }
+
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(kTimeoutMs)) {
+        return done(
+            WallpaperResult::failed(name, QStringLiteral("hyprpaper (%1) に接続できません: %2")
+                                              .arg(socketPath, socket.errorString())));
+    }
+    // One write: hyprpaper takes whatever a single read() returns as the request.
+    socket.write(*request);
+    if (!socket.waitForBytesWritten(kTimeoutMs) || !socket.waitForReadyRead(kTimeoutMs)) {
+        return done(WallpaperResult::failed(
+            name, QStringLiteral("hyprpaper から返事がありません: %1").arg(socket.errorString())));
+    }
+    // hyprpaper writes its short reply ("ok" or the error) at once and then waits for the
+    // next request on the same connection, so there is no end mark to wait for.
+    const QByteArray reply = socket.readAll();
+    socket.disconnectFromServer();
+    if (reply.trimmed() != "ok") {
+        qCWarning(lcHyprland) << "hyprpaper refused:" << reply;
+        return done(WallpaperResult::failed(
+            name, QStringLiteral("hyprpaper が壁紙の設定を受け付けませんでした: %1")
+                      .arg(QString::fromUtf8(reply.trimmed()))));
+    }
+    qCDebug(lcHyprland) << "set" << imagePath;
+    done(WallpaperResult::applied(name, false));
+}
+
+} // namespace vernoa

@@ -1,0 +1,130 @@
+#include "XfconfWallpaperSetter.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+
+namespace vernoa {
+
+Q_LOGGING_CATEGORY(lcXfce, "vernoa.platform.xfce", QtWarningMsg)
+
+namespace {
+const QString kChannel = QStringLiteral("xfce4-desktop");
+
+QDBusMessage xfconfCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall(QStringLiteral("org.xfce.Xfconf"),
+                                          QStringLiteral("/org/xfce/Xfconf"),
+                                          QStringLiteral("org.xfce.Xfconf"), method);
+}
+
+QVariant unwrap(const QVariant& v)
+{
+    return v.canConvert<QDBusVariant>() ? v.value<QDBusVariant>().variant() : v;
+}
+} // namespace
+
+XfconfWallpaperSetter::XfconfWallpaperSetter(const QDBusConnection& bus, QStringList screenNames)
+    : m_bus(bus), m_screenNames(std::move(screenNames))
+{
+}
+
+void XfconfWallpaperSetter::apply(const QString& imagePath, Completion done)
+{
+    const QString name = backendName();
+    const auto dbusFailure = [&](const QDBusMessage& reply) {
+        qCWarning(lcXfce) << reply.errorName() << reply.errorMessage();
+        return WallpaperResult::failed(
+            name,
+            QStringLiteral("xfconf に壁紙を設定できません: %1")
+                .arg(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()));
+    };
+    if (!m_bus.isConnected()) {
+        return done(WallpaperResult::failed(
+            name, QStringLiteral("セッションバス (D-Bus) に接続できないため、xfconf "
+                                 "に壁紙を設定できません。")));
+    }
+
+    QDBusMessage getAll = xfconfCall(QStringLiteral("GetAllProperties"));
+    getAll << kChannel << QStringLiteral("/backdrop");
+    const QDBusMessage all = m_bus.call(getAll);
+    QVariantMap existing;
+    if (all.type() == QDBusMessage::ReplyMessage && !all.arguments().isEmpty()) {
+        const QDBusArgument arg = all.arguments().constFirst().value<QDBusArgument>();
+        arg >> existing;
+    } else if (all.errorName() != QLatin1String("org.xfce.Xfconf.Error.PropertyNotFound") &&
+               all.errorName() != QLatin1String("org.xfce.Xfconf.Error.ChannelNotFound")) {
+        // PropertyNotFound is a fresh profile; anything else means xfconf is not there.
+        return done(dbusFailure(all));
+    }
+
+    QSet<QString> imageKeys;
+    QSet<QString> prefixes;
+    for (auto it = existing.cbegin(); it != existing.cend(); ++it) {
+        if (it.key().endsWith(QLatin1String("/last-image"))) {
+            imageKeys << it.key();
+            prefixes << it.key().chopped(int(qstrlen("/last-image")));
+        } else if (it.key().endsWith(QLatin1String("/image-path"))) {
+            // The name before Xfce 4.12; harmless to keep in step.
+            imageKeys << it.key();
+        }
+    }
+
+    // Every connected screen on every workspace, so a new monitor or a fresh profile shows it
+    // too. With one backdrop for all workspaces, xfdesktop reads that workspace's keys.
+    int workspaces = kDefaultWorkspaces;
+    QDBusMessage getCount = xfconfCall(QStringLiteral("GetProperty"));
+    getCount << QStringLiteral("xfwm4") << QStringLiteral("/general/workspace_count");
+    const QDBusMessage count = m_bus.call(getCount);
+    if (count.type() == QDBusMessage::ReplyMessage && !count.arguments().isEmpty())
+        workspaces = std::clamp(unwrap(count.arguments().constFirst()).toInt(), 1, 64);
+    QList<int> workspaceNumbers;
+    for (int w = 0; w < workspaces; ++w)
+        workspaceNumbers << w;
+    if (unwrap(existing.value(QStringLiteral("/backdrop/single-workspace-mode"))).toBool())
+        workspaceNumbers
+            << unwrap(existing.value(QStringLiteral("/backdrop/single-workspace-number"))).toInt();
+    const QStringList screens =
+        m_screenNames.isEmpty() ? QStringList{QStringLiteral("0")} : m_screenNames;
+    for (const QString& screen : screens) {
+        for (int w : std::as_const(workspaceNumbers)) {
+            const QString prefix = QStringLiteral("/backdrop/screen0/monitor") +
+                                   QString(screen).remove(QLatin1Char(' ')) +
+                                   QStringLiteral("/workspace") + QString::number(w);
+            prefixes << prefix;
+            imageKeys << prefix + QStringLiteral("/last-image");
+        }
+    }
+
+    QStringList sortedKeys(imageKeys.cbegin(), imageKeys.cend());
+    std::sort(sortedKeys.begin(), sortedKeys.end());
+    QStringList sortedPrefixes(prefixes.cbegin(), prefixes.cend());
+    std::sort(sortedPrefixes.begin(), sortedPrefixes.end());
+
+    const auto set = [&](const QString& property, const QVariant& value) {
+        QDBusMessage msg = xfconfCall(QStringLiteral("SetProperty"));
+        msg << kChannel << property << QVariant::fromValue(QDBusVariant(value));
+        return m_bus.call(msg);
+    };
+    // Never blank the property first to force a reload: xfdesktop 4.20 misbehaves on that,
+    // and the replaced file already makes it reload.
+    for (const QString& key : std::as_const(sortedKeys)) {
+        const QDBusMessage reply = set(key, imagePath);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return done(dbusFailure(reply));
+    }
+    for (const QString& prefix : std::as_const(sortedPrefixes)) {
+        const QDBusMessage reply =
+            set(prefix + QStringLiteral("/image-style"), QVariant(int(kImageStyleZoomed)));
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return done(dbusFailure(reply));
+    }
+    qCDebug(lcXfce) << "set" << sortedKeys.size() << "backdrops to" << imagePath;
+    done(WallpaperResult::applied(name, true));
+}
+
+} // namespace vernoa

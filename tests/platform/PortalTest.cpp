@@ -1,0 +1,166 @@
+// The desktop portal's Wallpaper interface, and falling back to it, on a private bus.
+
+#include "FakePeers.h"
+#include "LiveSession.h"
+
+#include "platform/FallbackWallpaperSetter.h"
+#include "platform/linux/PortalWallpaperSetter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vernoa {
+namespace {
+
+using namespace vernoa::test;
+
+class PortalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_bus = std::make_unique<PrivateBus>();
+        if (!m_bus->isRunning())
+            GTEST_SKIP() << m_bus->error().toStdString();
+        m_sut = m_bus->connect(QStringLiteral("sut"));
+        ASSERT_TRUE(m_dir.isValid());
+        m_image = m_dir.filePath(QStringLiteral("壁紙's \"dir\"\nWallPaper.bmp"));
+        QFile f(m_image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 70000; ++i) // more than one pipe buffer
+            m_content += char(i * 7 + i / 256);
+        f.write(m_content);
+    }
+
+    std::unique_ptr<PrivateBus> m_bus;
+    QDBusConnection m_sut{QString()};
+    QTemporaryDir m_dir;
+    QString m_image;
+    QByteArray m_content;
+};
+
+TEST_F(PortalTest, SendsTheFilesBytesWithTheOptionsAndReportsTheAnswer)
+{
+    PeerThread peer(m_bus->address(), &FakePortal::create);
+    ASSERT_TRUE(peer.startPeer());
+    auto* portal = static_cast<FakePortal*>(peer.peer());
+    PortalWallpaperSetter setter(m_sut);
+
+    struct Row
+    {
+        uint response;
+        bool ownHandle;
+        WallpaperOutcome expected;
+    };
+    const Row rows[] = {
+        {0, false, WallpaperOutcome::Applied},
+        {1, false, WallpaperOutcome::Failed},
+        {2, false, WallpaperOutcome::Failed},
+        {0, true, WallpaperOutcome::Applied}, // a portal that picks its own request path
+        {2, true, WallpaperOutcome::Failed},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(n);
+        portal->setResponse(row.response);
+        portal->setUseOwnHandle(row.ownHandle);
+        const WallpaperResult result = applyAndWait(setter, m_image);
+        EXPECT_EQ(result.outcome, row.expected) << result.reason.toStdString();
+        EXPECT_EQ(result.reason.isEmpty(), row.expected == WallpaperOutcome::Applied);
+        EXPECT_TRUE(result.persistent);
+
+        const QList<FakePortal::Call> calls = portal->calls();
+        ASSERT_EQ(calls.size(), ++n);
+        const FakePortal::Call& call = calls.last();
+        EXPECT_EQ(call.content, m_content);
+        EXPECT_EQ(call.parentWindow, QString());
+        EXPECT_EQ(call.sender, m_sut.baseService());
+        EXPECT_EQ(call.options.value(QStringLiteral("show-preview")), QVariant(false));
+        EXPECT_EQ(call.options.value(QStringLiteral("set-on")),
+                  QVariant(QStringLiteral("background")));
+        const QString token = call.options.value(QStringLiteral("handle_token")).toString();
+        EXPECT_TRUE(token.startsWith(QLatin1String("vernoa"))) << token.toStdString();
+        EXPECT_EQ(call.options.size(), 3);
+    }
+    // A new token every time, so answers to different requests never mix.
+    const QList<FakePortal::Call> calls = portal->calls();
+    EXPECT_NE(calls[0].options.value(QStringLiteral("handle_token")),
+              calls[1].options.value(QStringLiteral("handle_token")));
+}
+
+TEST_F(PortalTest, NoPortalOnTheBusIsAFailure)
+{
+    PortalWallpaperSetter setter(m_sut);
+    const WallpaperResult result = applyAndWait(setter, m_image);
+    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
+    EXPECT_FALSE(result.reason.isEmpty());
+}
+
+// A desktop backend that answers as told.
+class ScriptedSetter : public WallpaperSetter
+{
+public:
+    explicit ScriptedSetter(WallpaperResult result) : m_result(std::move(result)) {}
+    QString backendName() const override { return m_result.backend; }
+    bool persistsAcrossRestart() const override { return m_result.persistent; }
+    void apply(const QString& imagePath, Completion done) override
+    {
+        paths << imagePath;
+        done(m_result);
+    }
+    QStringList paths;
+
+private:
+    WallpaperResult m_result;
+};
+
+TEST_F(PortalTest, PortalStepsInOnlyWhenTheDesktopsOwnWayFails)
+{
+    PeerThread peer(m_bus->address(), &FakePortal::create);
+    ASSERT_TRUE(peer.startPeer());
+    auto* portal = static_cast<FakePortal*>(peer.peer());
+
+    struct Row
+    {
+        WallpaperResult primary;
+        uint portalResponse;
+        int portalCalls;
+        WallpaperOutcome expected;
+        bool reasonMentionsBoth;
+    };
+    const Row rows[] = {
+        {WallpaperResult::applied(QStringLiteral("GNOME"), true), 0, 0, WallpaperOutcome::Applied,
+         false},
+        {WallpaperResult::failed(QStringLiteral("GNOME"), QStringLiteral("dconf lost it")), 0, 1,
+         WallpaperOutcome::Applied, false},
+        {WallpaperResult::unsupported(QStringLiteral("MATE"), QStringLiteral("no schema")), 0, 1,
+         WallpaperOutcome::Applied, false},
+        {WallpaperResult::failed(QStringLiteral("KDE"), QStringLiteral("Widgets are locked")), 2, 1,
+         WallpaperOutcome::Failed, true},
+    };
+    int expectedCalls = 0;
+    for (const Row& row : rows) {
+        portal->setResponse(row.portalResponse);
+        auto primary = std::make_unique<ScriptedSetter>(row.primary);
+        ScriptedSetter* primaryPtr = primary.get();
+        FallbackWallpaperSetter setter(std::move(primary),
+                                       std::make_unique<PortalWallpaperSetter>(m_sut));
+        const WallpaperResult result = applyAndWait(setter, m_image);
+        expectedCalls += row.portalCalls;
+        EXPECT_EQ(result.outcome, row.expected) << result.reason.toStdString();
+        EXPECT_EQ(primaryPtr->paths, QStringList{m_image});
+        EXPECT_EQ(portal->calls().size(), expectedCalls);
+        if (row.reasonMentionsBoth) {
+            // The desktop's own reason first, then the portal's.
+            EXPECT_TRUE(result.reason.startsWith(row.primary.reason))
+                << result.reason.toStdString();
+            EXPECT_GT(result.reason.size(), row.primary.reason.size() + 1);
+            EXPECT_EQ(result.backend, row.primary.backend);
+        }
+    }
+}
+
+} // namespace
+} // namespace vernoa
