@@ -1,0 +1,25 @@
+#pragma once
+
+#include <Qt>
+
+#include <optional>
+
+namespace vernoa {
+
+// Qt key codes turned into the Windows virtual-key codes Vernoa names and stores its hotkey
+// by.
+
+// The keys whose code does not depend on the keyboard layout: the 60 named keys of the
+// key-name table (function keys F1–F16, arrows, editing and lock keys, the keypad), the
+// letters A–Z and the digits 0–9. Keypad keys are told apart by Qt::KeypadModifier: Return is
+// 13 ("Enter") and the keypad's Enter 108 ("テンキーEnter"); the keypad's digits are 96–105,
+// the row above the letters 48–57. Modifier keys give their own code (Shift 16, Ctrl 17, Alt
+// 18). nullopt for any other key.
+std::optional<int> virtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
+
+// Punctuation keys as a US keyboard places them: the OEM codes 186–192 and 219–222, and the
+// shifted digit row ("!" is 1, "(" is 9). Only a fallback where the keyboard layout cannot be
+// asked which key was pressed.
+std::optional<int> usLayoutVirtualKeyFromQtKey(int qtKey);
+
+} // namespace vernoa

@@ -1,0 +1,134 @@
+#include "GlobalHotkeyFactory.h"
+
+#include "NoGlobalHotkey.h"
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include "PortalGlobalHotkey.h"
+#include "X11GlobalHotkey.h"
+#define VERNOA_HOTKEY_X11_AND_PORTAL 1
+#endif
+
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+namespace vernoa {
+
+Q_LOGGING_CATEGORY(lcHotkeyFactory, "vernoa.platform.hotkey", QtWarningMsg)
+
+QString hotkeyBackendId(HotkeyBackend backend)
+{
+    switch (backend) {
+    case HotkeyBackend::None:
+        return QStringLiteral("none");
+    case HotkeyBackend::X11:
+        return QStringLiteral("x11");
+    case HotkeyBackend::Portal:
+        return QStringLiteral("portal");
+    }
+    return QStringLiteral("none");
+}
+
+HotkeyBackend chooseHotkeyBackend(const HotkeySession& s)
+{
+    const bool wayland = s.waylandSession || s.qpaPlatform == QLatin1String("wayland");
+    const bool portal = s.sessionBus && s.portalShortcuts;
+    // WORKAROUND(XWayland): a passive key grab succeeds there but only fires while an X11
+    // window has the focus (https://github.com/swaywm/sway/issues/6467), so an X connection
+    // under Wayland never counts.
+    if (!wayland && s.x11Connection)
+        return HotkeyBackend::X11;
+    if (portal)
+        return HotkeyBackend::Portal;
+    return HotkeyBackend::None;
+}
+
+QString noHotkeyReason(const HotkeySession& s)
+{
+    if (s.waylandSession || s.qpaPlatform == QLatin1String("wayland")) {
+        return QStringLiteral(
+            "このデスクトップ（Wayland）には、ほかのプログラムにグローバルホットキーを登録させる"
+            "仕組み（デスクトップポータルの GlobalShortcuts）がありません。X11 のキー取得は "
+            "X11 のウィンドウにフォーカスがあるときしか働かないため、代わりにはなりません。");
+    }
+    return QStringLiteral("この環境ではグローバルホットキーを登録できません。");
+}
+
+HotkeySession describeHotkeySession(const QProcessEnvironment& env, const QString& qpaPlatform,
+                                    bool x11Connection, const QDBusConnection* bus)
+{
+    HotkeySession s;
+    s.qpaPlatform = qpaPlatform;
+    s.x11Connection = x11Connection;
+    s.waylandSession = !env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
+                       env.value(QStringLiteral("XDG_SESSION_TYPE"))
+                               .trimmed()
+                               .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
+                       qpaPlatform == QLatin1String("wayland");
+#ifdef VERNOA_HOTKEY_X11_AND_PORTAL
+    if (bus && bus->isConnected() && bus->interface()) {
+        s.sessionBus = true;
+        // Only worth asking where it would be used: a portal that has to be started first
+        // costs a moment at start-up.
+        if (chooseHotkeyBackend(s) != HotkeyBackend::X11)
+            s.portalShortcuts = PortalGlobalHotkey::isAvailable(*bus);
+    }
+#else
+    Q_UNUSED(bus)
+#endif
+    qCDebug(lcHotkeyFactory) << "hotkey session:" << s.qpaPlatform << "x11" << s.x11Connection
+                             << "wayland" << s.waylandSession << "bus" << s.sessionBus << "portal"
+                             << s.portalShortcuts;
+    return s;
+}
+
+HotkeySession describeHotkeySession()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString qpa;
+    bool x11 = false;
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        qpa = QGuiApplication::platformName();
+        auto* native = app->nativeInterface<QNativeInterface::QX11Application>();
+        x11 = native && native->connection();
+    }
+    const QString runtimeDir = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    const bool busConfigured =
+        !env.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).isEmpty() ||
+        (!runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QStringLiteral("/bus")));
+    if (!busConfigured)
+        return describeHotkeySession(env, qpa, x11, nullptr);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return describeHotkeySession(env, qpa, x11, &bus);
+}
+
+std::unique_ptr<GlobalHotkey> createGlobalHotkey(const HotkeySession& session,
+                                                 const QDBusConnection* bus, const QString& appId)
+{
+    const HotkeyBackend backend = chooseHotkeyBackend(session);
+    qCDebug(lcHotkeyFactory) << "hotkey backend:" << hotkeyBackendId(backend);
+#ifdef VERNOA_HOTKEY_X11_AND_PORTAL
+    switch (backend) {
+    case HotkeyBackend::X11:
+        return std::make_unique<X11GlobalHotkey>();
+    case HotkeyBackend::Portal: {
+        const QString id = appId.isEmpty() ? QGuiApplication::desktopFileName() : appId;
+        return std::make_unique<PortalGlobalHotkey>(bus ? *bus : QDBusConnection::sessionBus(), id);
+    }
+    case HotkeyBackend::None:
+        break;
+    }
+#else
+    Q_UNUSED(bus)
+    Q_UNUSED(appId)
+#endif
+    return std::make_unique<NoGlobalHotkey>(noHotkeyReason(session));
+}
+
+std::unique_ptr<GlobalHotkey> createGlobalHotkey()
+{
+    return createGlobalHotkey(describeHotkeySession());
+}
+
+} // namespace vernoa

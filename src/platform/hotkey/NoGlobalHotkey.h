@@ -1,0 +1,27 @@
+#pragma once
+
+#include "GlobalHotkey.h"
+
+namespace vernoa {
+
+// The hotkey where the desktop offers no way to have one: every registration answers
+// Unsupported with the reason given at construction, so the user is told instead of seeing a
+// hotkey that never fires.
+class NoGlobalHotkey : public GlobalHotkey
+{
+    Q_OBJECT
+public:
+    explicit NoGlobalHotkey(QString reason, QObject* parent = nullptr);
+
+    QString backendName() const override;
+    bool isSupported() const override { return false; }
+    QString unsupportedReason() const override { return m_reason; }
+    HotkeyResult registerHotkey(int virtualKey, HotkeyModifiers modifiers) override;
+    void unregisterHotkey() override {}
+    bool isRegistered() const override { return false; }
+
+private:
+    QString m_reason;
+};
+
+} // namespace vernoa

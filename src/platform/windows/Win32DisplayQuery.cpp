@@ -1,0 +1,17 @@
+#include "Win32DisplayQuery.h"
+
+#include <windows.h>
+
+namespace vernoa {
+
+std::optional<Win32DisplayMode> Win32DisplayQuery::current() const
+{
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode))
+        return std::nullopt;
+    return Win32DisplayMode{static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight),
+                            static_cast<int>(mode.dmBitsPerPel)};
+}
+
+} // namespace vernoa

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vernoa {
+
+// The MOD_* flags RegisterHotKey takes for the hotkey's three boxes: MOD_CONTROL (2) for "Ctrl",
+// MOD_ALT (1) for "Alt", MOD_SHIFT (4) for "Shift".
+unsigned hotkeyModifiers(bool ctrl, bool alt, bool shift);
+
+// "Ctrl+Alt+Shift+F12": a combination in the words of the window's boxes and key names.
+std::string hotkeyCombinationText(int virtualKey, bool ctrl, bool alt, bool shift);
+
+enum class Win32HotkeyOutcome
+{
+    Registered,
+    Taken,     // another program (or another window) holds the combination
+    NoSuchKey, // not a virtual-key code
+    NoWindow,  // the handle is not a window of this process
+    Failed,
+};
+
+struct Win32HotkeyResult
+{
+    Win32HotkeyOutcome outcome = Win32HotkeyOutcome::Failed;
+    std::string reason; // empty when registered; otherwise a sentence for the user (UTF-8)
+    unsigned long errorCode = 0;
+
+    bool ok() const { return outcome == Win32HotkeyOutcome::Registered; }
+};
+
+// The global hotkey on Windows: RegisterHotKey on the main window, and WM_HOTKEY caught by
+// putting a window procedure in front of the window's own (subclassing), which passes every
+// message on, WM_HOTKEY included, so the window behaves as before.
+//
+// The hotkey's id is the numeric value of the window handle, as the window's other code expects.
+// install() and remove() come in pairs: installing again replaces the combination without
+// hooking the window twice, and removing when nothing is installed does nothing. A window whose
+// procedure was replaced again by someone else after ours keeps our procedure in its chain as a
+// plain pass-through after remove(), since taking it out would cut the later one off.
+//
+// `onPressed` runs inside the window procedure, on the window's thread; a caller that opens
+// dialogs in response should queue the work to its event loop.
+class Win32Hotkey
+{
+public:
+    using Handler = std::function<void()>;
+
+    explicit Win32Hotkey(Handler onPressed);
+    ~Win32Hotkey();
+    Win32Hotkey(const Win32Hotkey&) = delete;
+    Win32Hotkey& operator=(const Win32Hotkey&) = delete;
+
+    // `window` is an HWND of this thread (QWidget::winId() of the main window). On failure
+    // nothing stays registered or hooked, and the reason says what happened; a combination held
+    // elsewhere is reported as Taken (ERROR_HOTKEY_ALREADY_REGISTERED).
+    Win32HotkeyResult install(void* window, int virtualKey, bool ctrl, bool alt, bool shift);
+    void remove();
+
+    bool isInstalled() const { return m_window != nullptr; }
+    void* window() const { return m_window; }
+    int id() const { return m_id; }
+    unsigned modifiers() const { return m_modifiers; }
+
+    // The id a hotkey on `window` is registered with: the handle's numeric value.
+    static int idForWindow(void* window);
+
+private:
+    friend struct Win32HotkeyHook;
+
+    Handler m_onPressed;
+    void* m_window = nullptr;
+    int m_id = 0;
+    unsigned m_modifiers = 0;
+};
+
+} // namespace vernoa

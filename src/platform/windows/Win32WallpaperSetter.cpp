@@ -1,0 +1,66 @@
+#include "Win32WallpaperSetter.h"
+
+#include "Win32Text.h"
+
+#include <windows.h>
+
+namespace vernoa {
+
+namespace {
+
+Win32WallpaperResult failure(std::string reason, unsigned long code)
+{
+    return {false, std::move(reason), code};
+}
+
+// Writes one REG_SZ value; returns the registry's status.
+LONG setString(HKEY key, const wchar_t* name, const wchar_t* text)
+{
+    const auto bytes = static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
+}
+
+} // namespace
+
+Win32WallpaperResult Win32WallpaperSetter::apply(const std::wstring& imagePath) const
+{
+    const std::string shownPath = utf8FromWide(imagePath);
+    const DWORD attributes = GetFileAttributesW(imagePath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return failure("壁紙のファイル " + shownPath + " が見つかりません: " + win32ErrorText(error),
+                       error);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return failure("壁紙のファイル " + shownPath + " はフォルダーです。", ERROR_ACCESS_DENIED);
+
+    HKEY desktop = nullptr;
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &desktop, nullptr);
+    if (status == ERROR_SUCCESS) {
+        status = setString(desktop, L"WallpaperStyle", L"0");
+        if (status == ERROR_SUCCESS)
+            status = setString(desktop, L"TileWallpaper", L"0");
+        RegCloseKey(desktop);
+    }
+    if (status != ERROR_SUCCESS) {
+        return failure("壁紙の表示方法をレジストリ (HKEY_CURRENT_USER\\Control Panel\\Desktop) "
+                       "に書き込めません: " +
+                           win32ErrorText(static_cast<unsigned long>(status)),
+                       static_cast<unsigned long>(status));
+    }
+
+    // SPIF_UPDATEINIFILE keeps the picture after the next log-on; SPIF_SENDCHANGE tells the
+    // desktop and other programs at once.
+    std::wstring path = imagePath;
+    if (!SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, path.data(),
+                               SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)) {
+        const DWORD error = GetLastError();
+        return failure("Windows が壁紙 " + shownPath + " を受け付けませんでした: " +
+                           win32ErrorText(error),
+                       error);
+    }
+    return {true, {}, 0};
+}
+
+} // namespace vernoa

@@ -1,0 +1,249 @@
+// The hotkey through the desktop portal, against a fake GlobalShortcuts portal on a private
+// session bus: the code under test and the fake talk over a real dbus-daemon.
+#include "hotkey/FakeShortcutsPortal.h"
+#include "hotkey/HotkeyPrinters.h"
+#include "hotkey/LiveTools.h"
+
+#include "desktop/hotkey/HotkeyController.h"
+#include "platform/hotkey/GlobalHotkeyFactory.h"
+#include "platform/hotkey/PortalGlobalHotkey.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vernoa;
+using namespace vernoa::test;
+
+namespace {
+
+const QString kAppId = QStringLiteral("io.github.vernoa.Vernoa");
+constexpr int kWaitMs = 10000; // safety net for a lost answer, never a measure
+
+class PortalHotkey : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (findTool(QStringLiteral("dbus-daemon")).isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed (package dbus)";
+        QString error;
+        ASSERT_TRUE(m_daemon.start(&error)) << error.toStdString();
+        static int n = 0;
+        m_portalName = QStringLiteral("fake-portal-%1").arg(++n);
+        m_appName = QStringLiteral("vernoa-app-%1").arg(n);
+        m_portalBus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(m_daemon.address(), m_portalName));
+        m_appBus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(m_daemon.address(), m_appName));
+        ASSERT_TRUE(m_portalBus->isConnected());
+        ASSERT_TRUE(m_appBus->isConnected());
+        m_portal = std::make_unique<FakeShortcutsPortal>(*m_portalBus);
+    }
+
+    void TearDown() override
+    {
+        m_portal.reset();
+        m_portalBus.reset();
+        m_appBus.reset();
+        QDBusConnection::disconnectFromBus(m_portalName);
+        QDBusConnection::disconnectFromBus(m_appName);
+    }
+
+    // Registers Ctrl+F12 and waits for the desktop's answer.
+    HotkeyResult registerAndWait(PortalGlobalHotkey& hotkey)
+    {
+        QSignalSpy changed(&hotkey, &GlobalHotkey::registrationChanged);
+        const HotkeyResult first = hotkey.registerHotkey(123, HotkeyModifier::Control);
+        EXPECT_EQ(first.outcome, HotkeyOutcome::Pending);
+        if (!changed.wait(kWaitMs))
+            return HotkeyResult::refused(HotkeyOutcome::Failed, {}, QStringLiteral("no answer"));
+        EXPECT_EQ(changed.count(), 1);
+        return changed.takeFirst().at(0).value<HotkeyResult>();
+    }
+
+    PrivateBus m_daemon;
+    QString m_portalName, m_appName;
+    std::unique_ptr<QDBusConnection> m_portalBus, m_appBus;
+    std::unique_ptr<FakeShortcutsPortal> m_portal;
+};
+
+TEST_F(PortalHotkey, BindsCtrlF12AndReportsItsPresses)
+{
+    ASSERT_TRUE(m_portal->start());
+    PortalGlobalHotkey hotkey(*m_appBus, kAppId);
+    ASSERT_TRUE(hotkey.isSupported());
+
+    const HotkeyResult result = registerAndWait(hotkey);
+    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_TRUE(hotkey.isRegistered());
+    EXPECT_TRUE(m_portal->record().badCalls.isEmpty())
+        << m_portal->record().badCalls.join(u' ').toStdString();
+    EXPECT_EQ(m_portal->record().calls,
+              QStringList({QStringLiteral("Register"), QStringLiteral("CreateSession"),
+                           QStringLiteral("ListShortcuts"), QStringLiteral("BindShortcuts")}));
+    EXPECT_EQ(m_portal->record().registeredAppId, kAppId);
+    ASSERT_EQ(m_portal->record().boundShortcuts.size(), 1);
+    const auto shortcut = m_portal->record().boundShortcuts.first();
+    EXPECT_EQ(shortcut.first, PortalGlobalHotkey::shortcutId());
+    EXPECT_EQ(shortcut.second.value(QStringLiteral("description")).toString(),
+              QStringLiteral("壁紙を変更"));
+    EXPECT_EQ(shortcut.second.value(QStringLiteral("preferred_trigger")).toString(),
+              QStringLiteral("CTRL+F12"));
+    EXPECT_EQ(m_portal->record().bindParentWindow, QString());
+    EXPECT_EQ(hotkey.triggerDescription(), QStringLiteral("Ctrl+F12"));
+
+    QSignalSpy activated(&hotkey, &GlobalHotkey::activated);
+    // Another session's press and another shortcut of ours are not the hotkey; signals arrive
+    // in the order sent, so the last one proves the first two were seen and passed over.
+    m_portal->emitActivated(m_portal->record().sessionHandle + QStringLiteral("x"),
+                            PortalGlobalHotkey::shortcutId());
+    m_portal->emitActivated(m_portal->record().sessionHandle, QStringLiteral("something-else"));
+    m_portal->emitActivated(m_portal->record().sessionHandle, PortalGlobalHotkey::shortcutId());
+    ASSERT_TRUE(activated.wait(kWaitMs));
+    QTest::qWait(0);
+    EXPECT_EQ(activated.count(), 1);
+
+    m_portal->emitActivated(m_portal->record().sessionHandle, PortalGlobalHotkey::shortcutId());
+    ASSERT_TRUE(activated.wait(kWaitMs));
+    EXPECT_EQ(activated.count(), 2);
+
+    // Unregistering closes the session, and later presses are not ours.
+    const QString session = m_portal->record().sessionHandle;
+    hotkey.unregisterHotkey();
+    EXPECT_FALSE(hotkey.isRegistered());
+    QTRY_VERIFY_WITH_TIMEOUT(m_portal->record().closedSessions.contains(session), kWaitMs);
+    m_portal->emitActivated(session, PortalGlobalHotkey::shortcutId());
+    // A round trip to the portal's side: any signal sent before it has been delivered.
+    QSignalSpy later(&hotkey, &GlobalHotkey::activated);
+    m_appBus->call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                  QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                  QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                  QStringLiteral("Get"))
+                   << QStringLiteral("org.freedesktop.portal.GlobalShortcuts")
+                   << QStringLiteral("version"));
+    QTest::qWait(0);
+    EXPECT_EQ(later.count(), 0);
+}
+
+TEST_F(PortalHotkey, AShortcutBoundInAnEarlierRunIsNotBoundAgain)
+{
+    m_portal->alreadyBound = {
+        {PortalGlobalHotkey::shortcutId(),
+         {{QStringLiteral("description"), QStringLiteral("壁紙を変更")},
+          {QStringLiteral("trigger_description"), QStringLiteral("Meta+W")}}}};
+    ASSERT_TRUE(m_portal->start());
+    PortalGlobalHotkey hotkey(*m_appBus, kAppId);
+
+    EXPECT_TRUE(registerAndWait(hotkey).ok());
+    EXPECT_FALSE(m_portal->record().calls.contains(QStringLiteral("BindShortcuts")));
+    EXPECT_EQ(hotkey.triggerDescription(), QStringLiteral("Meta+W"));
+}
+
+TEST_F(PortalHotkey, APortalWithoutTheHostRegistryIsStillUsed)
+{
+    m_portal->withRegistry = false;
+    ASSERT_TRUE(m_portal->start());
+    PortalGlobalHotkey hotkey(*m_appBus, kAppId);
+    EXPECT_TRUE(registerAndWait(hotkey).ok());
+    EXPECT_TRUE(m_portal->record().calls.contains(QStringLiteral("BindShortcuts")));
+}
+
+struct BindCase
+{
+    const char* what;
+    uint response;
+    bool assign;
+    const char* reasonPart;
+};
+
+class PortalRefusal : public PortalHotkey, public ::testing::WithParamInterface<BindCase>
+{
+};
+
+TEST_P(PortalRefusal, IsAFailureWithAReason)
+{
+    m_portal->bindResponse = GetParam().response;
+    m_portal->assignTrigger = GetParam().assign;
+    ASSERT_TRUE(m_portal->start());
+    PortalGlobalHotkey hotkey(*m_appBus, kAppId);
+
+    const HotkeyResult result = registerAndWait(hotkey);
+    EXPECT_EQ(result.outcome, HotkeyOutcome::Failed) << GetParam().what;
+    EXPECT_TRUE(result.reason.contains(QString::fromUtf8(GetParam().reasonPart)))
+        << result.reason.toStdString();
+    EXPECT_FALSE(hotkey.isRegistered());
+    // The session of the failed attempt is closed.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_portal->record().closedSessions.contains(m_portal->record().sessionHandle), kWaitMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PortalRefusal,
+    ::testing::Values(BindCase{"the user cancelled the dialog", 1, true, "取り消されました"},
+                      BindCase{"the desktop failed", 2, true, "登録できませんでした"},
+                      BindCase{"nothing was assigned", 0, false, "割り当てませんでした"}),
+    [](const ::testing::TestParamInfo<BindCase>& info) {
+        return "answer" + std::to_string(info.index);
+    });
+
+TEST_F(PortalHotkey, TheVirtualTerminalKeysAreRefusedBeforeAsking)
+{
+    ASSERT_TRUE(m_portal->start());
+    PortalGlobalHotkey hotkey(*m_appBus, kAppId);
+    const HotkeyResult r =
+        hotkey.registerHotkey(115, HotkeyModifier::Control | HotkeyModifier::Alt);
+    EXPECT_EQ(r.outcome, HotkeyOutcome::Reserved);
+    EXPECT_TRUE(r.reason.startsWith(QStringLiteral("Ctrl+Alt+F4 ")));
+    EXPECT_TRUE(m_portal->record().calls.isEmpty());
+}
+
+TEST_F(PortalHotkey, TheFactoryChoosesThePortalOnWaylandWhenTheBusHasIt)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+
+    // No portal yet: nothing, with the reason.
+    HotkeySession bare =
+        describeHotkeySession(env, QStringLiteral("wayland"), false, m_appBus.get());
+    EXPECT_TRUE(bare.sessionBus);
+    EXPECT_FALSE(bare.portalShortcuts);
+    EXPECT_EQ(chooseHotkeyBackend(bare), HotkeyBackend::None);
+
+    ASSERT_TRUE(m_portal->start());
+    const HotkeySession s =
+        describeHotkeySession(env, QStringLiteral("wayland"), false, m_appBus.get());
+    EXPECT_TRUE(s.portalShortcuts);
+    ASSERT_EQ(chooseHotkeyBackend(s), HotkeyBackend::Portal);
+    const std::unique_ptr<GlobalHotkey> hotkey = createGlobalHotkey(s, m_appBus.get(), kAppId);
+    ASSERT_NE(dynamic_cast<PortalGlobalHotkey*>(hotkey.get()), nullptr);
+
+    // The whole road: the box on, the desktop binds, a press asks for a change.
+    HotkeyController controller(hotkey.get());
+    QSignalSpy changes(&controller, &HotkeyController::changeRequested);
+    EXPECT_TRUE(controller.setEnabled(true));
+    EXPECT_TRUE(controller.state().pending);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.state().pending, kWaitMs);
+    EXPECT_TRUE(controller.state().checked);
+    m_portal->emitActivated(m_portal->record().sessionHandle, PortalGlobalHotkey::shortcutId());
+    ASSERT_TRUE(changes.wait(kWaitMs));
+}
+
+TEST_F(PortalHotkey, ACancelledDialogTurnsTheBoxOffAndTellsTheUser)
+{
+    m_portal->bindResponse = 1;
+    ASSERT_TRUE(m_portal->start());
+    PortalGlobalHotkey hotkey(*m_appBus, kAppId);
+    HotkeyController controller(&hotkey);
+    QSignalSpy failures(&controller, &HotkeyController::registrationFailed);
+
+    EXPECT_TRUE(controller.setEnabled(true)); // asked; the answer is not in yet
+    ASSERT_TRUE(failures.wait(kWaitMs));
+    EXPECT_FALSE(controller.state().checked);
+    EXPECT_TRUE(controller.state().editable);
+    EXPECT_TRUE(failures[0][0].toString().contains(QStringLiteral("Ctrl+F12")));
+}
+
+} // namespace
