@@ -7,8 +7,11 @@
 #include "core/ProgramFolder.h"
 #include "desktop/AppIcons.h"
 #include "desktop/TrayIcon.h"
+#include "desktop/hotkey/HotkeyController.h"
 #include "platform/PlatformServices.h"
 #include "platform/WallpaperSetterFactory.h"
+#include "platform/hotkey/GlobalHotkeyFactory.h"
+#include "ui/HotkeyBinding.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBinder.h"
 #include "ui/MessageBoxPrompts.h"
@@ -33,6 +36,10 @@ int main(int argc, char* argv[])
     // Asks which desktop runs at every change, so a desktop that starts after Vernoa is used.
     vernoa::SessionWallpaperSetter desktop;
 
+    const std::unique_ptr<vernoa::GlobalHotkey> globalHotkey = vernoa::createGlobalHotkey();
+    vernoa::HotkeyController hotkey(globalHotkey.get());
+    vernoa::HotkeyBinding hotkeyBinding(&hotkey, &prompts);
+
     vernoa::AppController::Services wiring;
     wiring.folder = vernoa::ProgramFolder::locate();
     wiring.display = services.display.get();
@@ -41,6 +48,7 @@ int main(int argc, char* argv[])
     wiring.prompts = &prompts;
     wiring.volumes = &volumes;
     wiring.wallpaper = &desktop;
+    wiring.hotkey = &hotkeyBinding;
     const QString settingsPath = wiring.folder.settingsFile();
     const vernoa::AnsiCodec* codec = services.ansiCodec;
     wiring.openSettings = [settingsPath, codec] {
@@ -51,6 +59,8 @@ int main(int argc, char* argv[])
     vernoa::MainWindow window;
     prompts.setParent(&window);
     vernoa::MainWindowBinder binder(&window, &controller);
+    hotkeyBinding.attach(&controller);
+    binder.setHotkey(&hotkey);
 
     QObject::connect(&controller, &vernoa::AppController::ended, &app, &QApplication::quit,
                      Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "AppController.h"
 
 #include "Clock.h"
+#include "HotkeyPort.h"
 #include "SettingsStore.h"
 #include "UserPrompts.h"
 #include "WallpaperFile.h"
@@ -243,6 +244,19 @@ void AppController::applyTimerState()
     syncSchedule();
 }
 
+void AppController::hotkeyChanged(const QString& keyText, bool ctrl, bool alt, bool shift,
+                                  bool enabled, bool editable)
+{
+    AppSettings& c = m_model.controls;
+    c.key = keyText;
+    c.ctrl = ctrl ? 1 : 0;
+    c.alt = alt ? 1 : 0;
+    c.shift = shift ? 1 : 0;
+    c.enabled = enabled ? 1 : 0;
+    m_model.hotkeyEditable = editable;
+    notify();
+}
+
 void AppController::toggleTimer()
 {
     setControl(SettingKey::EnableTimer,
@@ -331,6 +345,23 @@ void AppController::setControl(SettingKey key, const SettingValue& value)
         break;
     case SettingKey::Size:
         m.thresholdText = QString::number(m.controls.size);
+        break;
+    case SettingKey::Key:
+        if (m_services.hotkey)
+            m_services.hotkey->setKeyText(m.controls.key);
+        break;
+    case SettingKey::Ctrl:
+    case SettingKey::Alt:
+    case SettingKey::Shift:
+        if (m_services.hotkey)
+            m_services.hotkey->setModifiers(m.controls.ctrl == 1, m.controls.alt == 1,
+                                            m.controls.shift == 1);
+        break;
+    case SettingKey::Enabled:
+        // Registers the combination; one that cannot be had leaves the box off.
+        if (m_services.hotkey)
+            m.controls.enabled = m_services.hotkey->setEnabled(m.controls.enabled == 1) ? 1 : 0;
+        m.hotkeyEditable = m.controls.enabled != 1;
         break;
     case SettingKey::EnableTimer:
         m_schedule.setTimerEnabled(m.controls.enableTimer == 1);
@@ -657,6 +688,8 @@ void AppController::shutdown(bool tellUser)
     saveSettings(tellUser);
     // 3. The notification-area icon goes with the window.
     // 4. The hotkey is turned off after the settings were written, so the stored choice stays.
+    if (m_services.hotkey)
+        m_services.hotkey->setEnabled(false);
     m_model.controls.enabled = 0;
     m_schedule.setTimerEnabled(false);
     m_model.windowVisible = false;

@@ -22,6 +22,7 @@ class SettingsStore;
 class SystemColors;
 class UserPrompts;
 class WallpaperSetter;
+class HotkeyPort;
 
 // The program's life: the load sequence that restores the window from the settings file, the
 // close question, the minimise rule and the shut-down sequence that writes every setting back.
@@ -40,6 +41,8 @@ public:
         const VolumeSource* volumes = nullptr;
         // How the desktop is told; none where no backend is available.
         WallpaperSetter* wallpaper = nullptr;
+        // The global hotkey; none where the program runs without one (tests).
+        HotkeyPort* hotkey = nullptr;
         // The settings file, read afresh each time it is opened.
         std::function<std::unique_ptr<SettingsStore>()> openSettings;
     };
@@ -90,6 +93,11 @@ public:
     void changeNow();
     // A double-click on a file list entry: that picture, at once; the rotation is not moved.
     void applyEntry(int index);
+
+    // The hotkey's field and boxes changed on the desktop side (a captured key, a late answer
+    // from the desktop): the values the settings keep follow.
+    void hotkeyChanged(const QString& keyText, bool ctrl, bool alt, bool shift, bool enabled,
+                       bool editable);
 
     // The tray's left click: timed changes on or off.
     void toggleTimer();

@@ -59,6 +59,8 @@ struct MainModel
     bool changeEnabled = false; // Command1, from the first composition on
     QString changeProblem;      // why the last change did not reach the desktop; empty when it did
 
+    bool hotkeyEditable = true; // Text2 and the modifier boxes, locked while the hotkey is on
+
     bool windowVisible = false;
 };
 

@@ -5,6 +5,9 @@
 #include "core/AppController.h"
 #include "desktop/AppIcons.h"
 #include "desktop/TrayIcon.h"
+#include "desktop/hotkey/HotkeyController.h"
+
+#include <QKeyEvent>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -61,12 +64,14 @@ void MainWindowBinder::connectControls()
     connect(w->backColorCheck(), &QCheckBox::clicked, this,
             [this](bool on) { m_controller->setBackColorChecked(on); });
     w->swatch()->installEventFilter(this);
+    w->hotkeyField()->installEventFilter(this);
     connect(w->thresholdField(), &QLineEdit::textEdited, this,
             [this](const QString& text) { m_controller->setThresholdText(text); });
     connect(w->thresholdScroll(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_updating)
             m_controller->setControl(SettingKey::Size, static_cast<std::int16_t>(value));
     });
+    bindCheck(w->hotkeyCheck(0), SettingKey::Enabled);
     bindCheck(w->hotkeyCheck(1), SettingKey::Ctrl);
     bindCheck(w->hotkeyCheck(2), SettingKey::Alt);
     bindCheck(w->hotkeyCheck(3), SettingKey::Shift);
@@ -252,6 +257,10 @@ void MainWindowBinder::refresh()
     if (w->intervalField()->text() != c.changeTimer)
         w->intervalField()->setText(c.changeTimer);
     w->hotkeyField()->setText(c.key);
+    // While the hotkey is on, its key and boxes are locked.
+    w->hotkeyField()->setEnabled(m.hotkeyEditable);
+    for (int i = 1; i <= 3; ++i)
+        w->hotkeyCheck(i)->setEnabled(m.hotkeyEditable);
     if (w->thresholdField()->text() != m.thresholdText)
         w->thresholdField()->setText(m.thresholdText);
     w->thresholdScroll()->setValue(c.size);
@@ -310,6 +319,15 @@ void MainWindowBinder::refresh()
 
 bool MainWindowBinder::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window->hotkeyField() && event->type() == QEvent::KeyPress) {
+        // The field shows the key pressed in it; nothing can be typed.
+        if (m_hotkey) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            m_hotkey->captureKey(key->key(), key->modifiers(), key->nativeScanCode(),
+                                 key->nativeVirtualKey());
+        }
+        return true;
+    }
     if (watched == m_window->swatch() && event->type() == QEvent::MouseButtonRelease) {
         m_controller->pickBackColor();
         return true;

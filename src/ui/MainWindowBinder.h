@@ -9,6 +9,7 @@ namespace vernoa {
 
 class AppController;
 class TrayIcon;
+class HotkeyController;
 class MainWindow;
 
 // Keeps the main window a mirror of the controller's model and forwards what the user does
@@ -22,6 +23,9 @@ public:
 
     // The notification-area icon mirrors the timer state and tells failed changes.
     void setTray(TrayIcon* tray);
+
+    // Key presses in the hotkey field go to the hotkey's capture.
+    void setHotkey(HotkeyController* hotkey) { m_hotkey = hotkey; }
 
     // Mirrors the model into the window.
     void refresh();
@@ -39,6 +43,7 @@ private:
 
     MainWindow* m_window;
     TrayIcon* m_tray = nullptr;
+    HotkeyController* m_hotkey = nullptr;
     QString m_toldProblem;
     QFileSystemModel* m_folders = nullptr;
     QString m_treeRoot;

@@ -29,6 +29,7 @@ struct Rig
     FixedSystemColors colors;
     FakeVolumes volumes;
     FakeWallpaperSetter desktop;
+    FakeHotkeyPort hotkey;
     RecordingSettingsStore* recording = nullptr; // owned by the test when set
     std::unique_ptr<AppController> controller;
 
@@ -44,6 +45,7 @@ struct Rig
         s.prompts = &prompts;
         s.volumes = &volumes;
         s.wallpaper = &desktop;
+        s.hotkey = &hotkey;
         s.openSettings = [this]() -> std::unique_ptr<SettingsStore> {
             if (recording) {
                 // Hand out a view on the shared recording store.
@@ -649,4 +651,27 @@ TEST(AppController, TheTimerChangesWhenDueAndTheIntervalFieldCorrectsItself)
     EXPECT_FALSE(m.timerIconOn);
     EXPECT_EQ(m.nextChangeText, "--:--:--");
     EXPECT_EQ(m.remainingText, "--時間--分--秒");
+}
+
+TEST(AppController, TheHotkeyIsRestoredBeforeItIsTurnedOnAndTurnedOffAfterTheSettingsAreWritten)
+{
+    Rig rig;
+    rig.writeSettings("[HotKey]\nKey=F9\nCtrl=0\nAlt=1\nShift=1\nEnabled=1\n");
+    rig.controller->load();
+    // Each box is restored in turn, then the hotkey is turned on with all of them in place.
+    EXPECT_EQ(rig.hotkey.calls,
+              (QStringList{"key F9", "mods 000", "mods 010", "mods 011", "enabled 1"}));
+    EXPECT_FALSE(rig.controller->model().hotkeyEditable);
+    rig.controller->endBySystem();
+    EXPECT_EQ(rig.hotkey.calls.last(), "enabled 0");
+    EXPECT_EQ(rig.stored("HotKey", "Enabled"), "1"); // the user's choice survives
+    EXPECT_EQ(rig.stored("HotKey", "Key"), "F9");
+
+    // A combination that cannot be had leaves the box off: the box never claims what is not so.
+    Rig refused;
+    refused.hotkey.refuse = true;
+    refused.writeSettings("[HotKey]\nEnabled=1\n");
+    refused.controller->load();
+    EXPECT_EQ(refused.controller->model().controls.enabled, 0);
+    EXPECT_TRUE(refused.controller->model().hotkeyEditable);
 }

@@ -113,6 +113,19 @@ root_pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" inf
 check "the root window shows the second picture" test "$(root_pixel 512 600)" = "srgb(0,0,255)"
 check "the stored selection follows" bash -c "kill -TERM $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || break; sleep 0.1; done; grep -qx 'NowWallPaper=1' '$folder/Vernoa.ini'"
 
+# The hotkey, stored on, is registered at start: Ctrl+F12 changes the wallpaper while the window
+# is hidden, and the stored choice survives the shut-down that turns the hotkey off.
+printf '[Main]\nWallDir=%s\nNowWallPaper=1\nAlign=3\nSaveAspect=0\n[HotKey]\nKey=F12\nCtrl=1\nEnabled=1\n' \
+    "$folder/pics" >"$folder/Vernoa.ini"
+check "run with the hotkey on starts" start
+sleep 0.5
+xdotool key ctrl+F12
+green() { [ "$(root_pixel 512 600)" = "srgb(0,255,0)" ]; }
+ok_green=1
+for _ in $(seq 50); do green && { ok_green=0; break; }; sleep 0.1; done
+check "Ctrl+F12 changes the wallpaper" test "$ok_green" = 0
+check "the hotkey choice is kept at exit" bash -c "kill -TERM $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || break; sleep 0.1; done; grep -qx 'Enabled=1' '$folder/Vernoa.ini' && grep -qx 'NowWallPaper=0' '$folder/Vernoa.ini'"
+
 # Without a notification area the window stays in view, so the program can be reached.
 kill "${pids[1]}"
 sleep 0.5

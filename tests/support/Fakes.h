@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/HotkeyPort.h"
 #include "core/UserPrompts.h"
 #include "platform/DisplayQuery.h"
 #include "platform/SystemColors.h"
@@ -70,6 +71,24 @@ public:
     void showError(const QString& title, const QString& text) override
     {
         errors << title + QLatin1Char('|') + text;
+    }
+};
+
+// Records how the hotkey is driven; refuses registration when told to.
+class FakeHotkeyPort : public HotkeyPort
+{
+public:
+    QStringList calls;
+    bool refuse = false;
+    void setKeyText(const QString& keyText) override { calls << "key " + keyText; }
+    void setModifiers(bool ctrl, bool alt, bool shift) override
+    {
+        calls << QStringLiteral("mods %1%2%3").arg(int(ctrl)).arg(int(alt)).arg(int(shift));
+    }
+    bool setEnabled(bool on) override
+    {
+        calls << QStringLiteral("enabled %1").arg(int(on));
+        return on && !refuse;
     }
 };
 
