@@ -257,6 +257,11 @@ void MainWindowBinder::refresh()
     if (w->intervalField()->text() != c.changeTimer)
         w->intervalField()->setText(c.changeTimer);
     w->hotkeyField()->setText(c.key);
+    // A desktop that offers no global hotkey says so on the box rather than pretending.
+    if (m_hotkey && !m_hotkey->state().supported) {
+        w->hotkeyCheck(0)->setEnabled(false);
+        w->hotkeyCheck(0)->setToolTip(m_hotkey->state().unsupportedReason);
+    }
     // While the hotkey is on, its key and boxes are locked.
     w->hotkeyField()->setEnabled(m.hotkeyEditable);
     for (int i = 1; i <= 3; ++i)
