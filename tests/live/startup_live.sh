@@ -4,48 +4,15 @@
 # Usage: startup_live.sh <path to vernoa>
 set -uo pipefail
 exe=$1
-for tool in Xvfb xdotool xwininfo identify convert xwd trayer; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is missing"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    kill "${pids[@]}" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() { # check <description> <command...>
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
-    fi
-}
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/live_lib.sh"
+need Xvfb xdotool xwininfo identify convert xwd trayer
+start_xvfb
 
 # A notification area, as a desktop has: the program lives there when its window is hidden.
 trayer --SetDockType true --expand false --widthtype pixel --width 200 >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do xwininfo -root -tree 2>/dev/null | grep -qi trayer && break; sleep 0.1; done
+wait_for 5 bash -c 'xwininfo -root -tree 2>/dev/null | grep -qi trayer'
 sleep 0.5
 
 # A program folder of its own: the folder of the executable, empty but for it.
@@ -109,7 +76,6 @@ check "run with a change at start-up starts" start
 sleep 0.5
 check "it stays hidden" bash -c '! xdotool search --onlyvisible --name "^ヴェルノア$" >/dev/null 2>&1'
 check "WallPaper.bmp is the screen's size" test "$(identify -format '%wx%h' "$folder/WallPaper.bmp")" = 1024x768
-root_pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info:; }
 check "the root window shows the second picture" test "$(root_pixel 512 600)" = "srgb(0,0,255)"
 check "the stored selection follows" bash -c "kill -TERM $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || break; sleep 0.1; done; grep -qx 'NowWallPaper=1' '$folder/Vernoa.ini'"
 
@@ -134,8 +100,4 @@ sleep 0.5
 check "without a tray the window shows" visible
 check "SIGTERM ends it" stop
 
-if [ "$failures" -ne 0 ]; then
-    echo "--- program output"
-    cat "$work/log"
-    exit 1
-fi
+finish

@@ -6,40 +6,10 @@
 # Usage: tray_live.sh <path to vernoa>
 set -uo pipefail
 exe=$1
-for tool in Xvfb trayer xdotool xwininfo xwd convert; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    kill "${pids[@]}" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
-# wait_for <seconds> <command...>: true as soon as the command is.
-wait_for() {
-    local limit=$1
-    shift
-    for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for 10 test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/live_lib.sh"
+need Xvfb trayer xdotool xwininfo xwd convert
+start_xvfb
 trayer --SetDockType true --expand false --widthtype pixel --width 200 >/dev/null 2>&1 &
 pids+=($!)
 
@@ -51,7 +21,6 @@ convert -size 64x48 xc:'#0000ff' "$folder/pics/b.bmp"
 printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeTimer=1\nEnableTimer=0\nAlign=3\nSaveAspect=0\n' \
     "$folder/pics" >"$folder/Vernoa.ini"
 
-root_pixel() { xwd -root -silent | convert xwd:- -format '%[pixel:p{512,400}]' info: 2>/dev/null; }
 icon_geometry() { # "x y" of the icon's centre, from the window embedded in trayer's panel
     xwininfo -root -tree | awk '/"panel"/ {inpanel=1; next}
         inpanel && /"ヴェルノア"/ { split($NF, a, "+"); split($(NF-1), s, "[x+]");
@@ -66,16 +35,16 @@ vernoa=$!
 check "the icon appears in the tray" wait_for 20 icon_present
 read -r ix iy <<<"$(icon_geometry)"
 check "the window stays hidden" bash -c '! xdotool search --onlyvisible --name "^ヴェルノア$" >/dev/null 2>&1'
-before=$(root_pixel)
+before=$(root_pixel 512 400)
 
 xdotool mousemove "$ix" "$iy" click 1
 # The timer is on now: within the one-minute interval the wallpaper changes by itself.
-changed() { [ "$(root_pixel)" = "srgb(0,0,255)" ]; }
+changed() { [ "$(root_pixel 512 400)" = "srgb(0,0,255)" ]; }
 check "timed change after a minute" wait_for 75 changed
 check "no window appeared" bash -c '! xdotool search --onlyvisible --name "^ヴェルノア$" >/dev/null 2>&1'
 
 xdotool mousemove "$ix" "$iy" click 3
-back() { [ "$(root_pixel)" = "srgb(0,255,0)" ]; }
+back() { [ "$(root_pixel 512 400)" = "srgb(0,255,0)" ]; }
 check "right click changes the wallpaper now" wait_for 10 back
 
 xdotool mousemove "$ix" "$iy" click --repeat 2 --delay 80 1
@@ -87,8 +56,4 @@ check "quitting removes the icon" bash -c '! xwininfo -root -tree | grep -A50 "\
 check "timed changes stay on after the double click" test "$(ini EnableTimer)" = 1
 check "the wallpaper was not the second picture at first" test "$before" != "srgb(0,0,255)"
 
-if [ "$failures" -ne 0 ]; then
-    echo "--- program output"
-    cat "$work/log"
-    exit 1
-fi
+finish

@@ -1,0 +1,64 @@
+# Shared by the live test scripts: tool checks, a private Xvfb, checks that count failures.
+# Source it after setting `set -uo pipefail`.
+
+# need <tool...>: skip the whole test (exit 77) when one is missing.
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+    done
+}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() { # check <description> <command...>
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAIL: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+# wait_for <seconds> <command...>: true as soon as the command is.
+wait_for() {
+    local limit=$1
+    shift
+    for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+# start_xvfb [screen]: a private X server on a free display; DISPLAY points at it and no stray
+# session bus is reached.
+start_xvfb() {
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
+    pids+=($!)
+    exec 3>&-
+    wait_for 10 test -s "$work/display"
+    export DISPLAY=:$(head -n1 "$work/display")
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY
+}
+
+# The colour of one pixel of the root window, as "srgb(r,g,b)".
+root_pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info: 2>/dev/null; }
+
+# finish: the verdict, with the program's output when something failed.
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "--- program output"
+        cat "$work/log" 2>/dev/null
+        exit 1
+    fi
+}
