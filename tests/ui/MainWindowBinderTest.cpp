@@ -1,9 +1,5 @@
 #include "ui/MainWindowBinder.h"
-#include "core/AppController.h"
-#include "core/IniSettingsFile.h"
-#include "platform/AnsiCodePage.h"
-#include "support/FakeVolumes.h"
-#include "support/Fakes.h"
+#include "support/ControllerRig.h"
 #include "ui/MainWindow.h"
 
 #include <QCheckBox>
@@ -21,32 +17,14 @@ namespace {
 
 struct BoundWindow
 {
-    QTemporaryDir dir;
-    FakeDisplay display;
-    FakeClock clock;
-    FakePrompts prompts;
-    FixedSystemColors colors;
-    FakeVolumes volumes;
-    std::unique_ptr<AppController> controller;
+    Rig rig;
     MainWindow window;
     std::unique_ptr<MainWindowBinder> binder;
 
     BoundWindow()
     {
-        AppController::Services s;
-        s.folder = ProgramFolder{dir.path(), true};
-        s.display = &display;
-        s.colors = &colors;
-        s.clock = &clock;
-        s.prompts = &prompts;
-        s.volumes = &volumes;
-        const QString path = dir.filePath("Vernoa.ini");
-        s.openSettings = [path] {
-            return std::make_unique<IniSettingsFile>(path, &ansiCodePage());
-        };
-        controller = std::make_unique<AppController>(s);
-        binder = std::make_unique<MainWindowBinder>(&window, controller.get());
-        controller->load();
+        binder = std::make_unique<MainWindowBinder>(&window, rig.controller.get());
+        rig.controller->load();
     }
 };
 
@@ -70,20 +48,20 @@ TEST(MainWindowBinder, TheWindowMirrorsTheLoadedSettings)
 TEST(MainWindowBinder, ClosingAsksAndNoHidesTheWindow)
 {
     BoundWindow b;
-    b.prompts.answers = {false};
+    b.rig.prompts.answers = {false};
     b.window.closeButton()->click();
-    EXPECT_EQ(b.prompts.questions, QStringList{"ヴェルノア|終了しますか？"});
+    EXPECT_EQ(b.rig.prompts.questions, QStringList{"ヴェルノア|終了しますか？"});
     EXPECT_FALSE(b.window.isVisible());
-    EXPECT_FALSE(b.controller->hasEnded());
+    EXPECT_FALSE(b.rig.controller->hasEnded());
 
     // Shown again and closed by its close box, Yes ends the program with the user's choices.
     b.window.show();
     b.window.timerCheck()->click();
     b.window.orderOption(3)->click();
-    b.prompts.answers = {true};
+    b.rig.prompts.answers = {true};
     EXPECT_FALSE(b.window.close()); // the window only hides; the program ends
-    EXPECT_TRUE(b.controller->hasEnded());
-    IniSettingsFile file(b.dir.filePath("Vernoa.ini"), &ansiCodePage());
+    EXPECT_TRUE(b.rig.controller->hasEnded());
+    IniSettingsFile file(b.rig.dir.filePath("Vernoa.ini"), &ansiCodePage());
     EXPECT_EQ(file.readSetting("Main", "EnableTimer", "?"), "1");
     EXPECT_EQ(file.readSetting("Main", "ChangeMode", "?"), "3");
 }
@@ -94,5 +72,5 @@ TEST(MainWindowBinder, MinimisingHidesTheWindow)
     b.window.setWindowState(Qt::WindowMinimized);
     EXPECT_FALSE(b.window.isVisible());
     EXPECT_FALSE(b.window.windowState() & Qt::WindowMinimized);
-    EXPECT_FALSE(b.controller->hasEnded());
+    EXPECT_FALSE(b.rig.controller->hasEnded());
 }
