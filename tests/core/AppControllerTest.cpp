@@ -603,3 +603,18 @@ TEST(AppController, TheHotkeyIsRestoredBeforeItIsTurnedOnAndTurnedOffAfterTheSet
     EXPECT_EQ(refused.controller->model().controls.enabled, 0);
     EXPECT_TRUE(refused.controller->model().hotkeyEditable);
 }
+
+TEST(AppController, PickingAColourRedrawsThePreviewAtOnce)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=2\nNewBackColor=1\n").toUtf8());
+    rig.controller->load();
+    const MainModel& m = rig.controller->model();
+    ASSERT_FALSE(m.preview.isNull());
+    EXPECT_EQ(centreOf(m.preview), QColor(Qt::blue));
+    rig.prompts.colors = {QColor(Qt::red)};
+    rig.controller->pickBackColor();
+    EXPECT_EQ(m.preview.pixelColor(2, 2), QColor(Qt::red)); // the border around the picture
+    EXPECT_EQ(centreOf(m.preview), QColor(Qt::blue));
+}

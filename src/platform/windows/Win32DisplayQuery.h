@@ -13,7 +13,7 @@ struct Win32DisplayMode
 
 // The current mode of the primary display as Windows reports it (EnumDisplaySettingsW with
 // ENUM_CURRENT_SETTINGS): physical pixels, whatever the scale factor, and the colour depth in
-// bits per pixel. Asked afresh each time; nullopt when Windows does not answer.
+// bits per pixel. Asked afresh each time; nullopt when there is no display to ask.
 class Win32DisplayQuery
 {
 public:
