@@ -11,3 +11,7 @@ build=$top/build
 unset DISPLAY WAYLAND_DISPLAY
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 "${as_user[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# The Windows side: the Qt-free code and the Win32 layer, cross-compiled with MinGW-w64 and run
+# under Wine (the real profile functions serve as the reference for the settings file).
+"$here/windows_tests.sh" "$top/build-windows"

@@ -20,8 +20,7 @@ std::optional<std::wstring> toWide(UINT codePage, DWORD flags, std::string_view 
     if (length <= 0)
         return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(codePage, flags, bytes.data(), inLength, wide.data(), length) !=
-        length)
+    if (MultiByteToWideChar(codePage, flags, bytes.data(), inLength, wide.data(), length) != length)
         return std::nullopt;
     return wide;
 }

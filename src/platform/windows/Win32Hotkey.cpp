@@ -102,7 +102,8 @@ Win32HotkeyResult Win32Hotkey::install(void* window, int virtualKey, bool ctrl, 
         return {Win32HotkeyOutcome::NoWindow, "ホットキーを受け取るウィンドウがありません。",
                 ERROR_INVALID_WINDOW_HANDLE};
     if (GetPropW(hwnd, kHandlerProperty))
-        return {Win32HotkeyOutcome::Failed, "このウィンドウにはすでにホットキーが登録されています。",
+        return {Win32HotkeyOutcome::Failed,
+                "このウィンドウにはすでにホットキーが登録されています。",
                 ERROR_HOTKEY_ALREADY_REGISTERED};
 
     const int id = idForWindow(window);
@@ -112,9 +113,8 @@ Win32HotkeyResult Win32Hotkey::install(void* window, int virtualKey, bool ctrl, 
         const DWORD error = GetLastError();
         if (error == ERROR_HOTKEY_ALREADY_REGISTERED)
             return {Win32HotkeyOutcome::Taken,
-                    combination +
-                        " はほかのプログラムがすでにホットキーとして使っています。"
-                        "別の組み合わせを選んでください。",
+                    combination + " はほかのプログラムがすでにホットキーとして使っています。"
+                                  "別の組み合わせを選んでください。",
                     error};
         return {Win32HotkeyOutcome::Failed,
                 "ホットキー " + combination + " を登録できません: " + win32ErrorText(error), error};
@@ -127,7 +127,8 @@ Win32HotkeyResult Win32Hotkey::install(void* window, int virtualKey, bool ctrl, 
         const LONG_PTR previous = SetWindowLongPtrW(
             hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32HotkeyHook::windowProc));
         const DWORD error = GetLastError();
-        if (previous == 0 || !SetPropW(hwnd, kPreviousProperty, reinterpret_cast<HANDLE>(previous))) {
+        if (previous == 0 ||
+            !SetPropW(hwnd, kPreviousProperty, reinterpret_cast<HANDLE>(previous))) {
             if (previous != 0)
                 SetWindowLongPtrW(hwnd, GWLP_WNDPROC, previous);
             UnregisterHotKey(hwnd, id);

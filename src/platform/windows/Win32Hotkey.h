@@ -30,9 +30,10 @@ struct Win32HotkeyResult
     bool ok() const { return outcome == Win32HotkeyOutcome::Registered; }
 };
 
-// The global hotkey on Windows: RegisterHotKey on the main window, and WM_HOTKEY caught by
-// putting a window procedure in front of the window's own (subclassing), which passes every
-// message on, WM_HOTKEY included, so the window behaves as before.
+// The global hotkey on Windows: RegisterHotKey on the main window, and its WM_HOTKEY (wParam =
+// the id) caught by putting a window procedure in front of the window's own (subclassing), which
+// passes every message on, WM_HOTKEY included, so the window behaves as before. The hotkey is
+// registered with MOD_NOREPEAT besides the boxes' modifiers: a held key is one press.
 //
 // The hotkey's id is the numeric value of the window handle, as the window's other code expects.
 // install() and remove() come in pairs: installing again replaces the combination without

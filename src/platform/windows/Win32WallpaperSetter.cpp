@@ -28,8 +28,8 @@ Win32WallpaperResult Win32WallpaperSetter::apply(const std::wstring& imagePath) 
     const DWORD attributes = GetFileAttributesW(imagePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        return failure("壁紙のファイル " + shownPath + " が見つかりません: " + win32ErrorText(error),
-                       error);
+        return failure(
+            "壁紙のファイル " + shownPath + " が見つかりません: " + win32ErrorText(error), error);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return failure("壁紙のファイル " + shownPath + " はフォルダーです。", ERROR_ACCESS_DENIED);
@@ -56,8 +56,8 @@ Win32WallpaperResult Win32WallpaperSetter::apply(const std::wstring& imagePath) 
     if (!SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, path.data(),
                                SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)) {
         const DWORD error = GetLastError();
-        return failure("Windows が壁紙 " + shownPath + " を受け付けませんでした: " +
-                           win32ErrorText(error),
+        return failure("Windows が壁紙 " + shownPath +
+                           " を受け付けませんでした: " + win32ErrorText(error),
                        error);
     }
     return {true, {}, 0};
