@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QWindowStateChangeEvent>
 
@@ -110,6 +111,8 @@ void MainWindowBinder::connectControls()
             path == QLatin1String("/"))
             revealFolder();
     });
+    // Rows arrive sorted a little later than the directory itself.
+    connect(m_folders, &QFileSystemModel::layoutChanged, this, &MainWindowBinder::revealFolder);
     connect(w->driveList(), &QComboBox::activated, this, [this](int row) {
         m_controller->changeDrive(m_window->driveList()->itemData(row).toString());
     });
@@ -129,12 +132,19 @@ void MainWindowBinder::connectControls()
 
 void MainWindowBinder::revealFolder()
 {
+    // The folder model fills and sorts its rows in the background, so the folder is brought into
+    // view again as they arrive, for a moment after it was chosen or the window was shown; after
+    // that the user's own scrolling is left alone.
+    if (m_revealUntil.hasExpired())
+        return;
     const QModelIndex index = m_folders->index(m_treeFolder);
     if (!index.isValid())
         return;
     const bool updating = m_updating;
     m_updating = true;
     QTreeView* tree = m_window->folderList();
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        tree->expand(parent);
     tree->setCurrentIndex(index);
     tree->expand(index);
     tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
@@ -199,6 +209,7 @@ void MainWindowBinder::refreshBrowser()
     }
     if (folder != m_treeFolder) {
         m_treeFolder = folder;
+        m_revealUntil.setRemainingTime(kRevealMilliseconds);
         revealFolder();
     }
 
@@ -347,6 +358,11 @@ bool MainWindowBinder::eventFilter(QObject* watched, QEvent* event)
             m_controller->requestClose();
             return true;
         }
+        break;
+    case QEvent::Show:
+        // A hidden tree cannot scroll: show the current folder once the window is in view.
+        m_revealUntil.setRemainingTime(kRevealMilliseconds);
+        QTimer::singleShot(0, this, &MainWindowBinder::revealFolder);
         break;
     case QEvent::WindowStateChange:
         if (m_window->windowState() & Qt::WindowMinimized) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
 
@@ -48,6 +49,8 @@ private:
     QFileSystemModel* m_folders = nullptr;
     QString m_treeRoot;
     QString m_treeFolder;
+    QDeadlineTimer m_revealUntil;
+    static constexpr int kRevealMilliseconds = 3000;
     AppController* m_controller;
     bool m_updating = false;
 };
