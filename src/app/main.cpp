@@ -24,7 +24,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vernoa"));
     QApplication::setApplicationDisplayName(QStringLiteral("ヴェルノア"));
-    QApplication::setDesktopFileName(QStringLiteral("vernoa"));
+    // A reverse-DNS id: the desktop portal and Wayland compositors know the program by it, and
+    // it names the desktop entry (resources/io.github.vernoa.Vernoa.desktop).
+    QApplication::setDesktopFileName(QStringLiteral("io.github.vernoa.Vernoa"));
     // The program lives on when its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(vernoa::AppIcons::applicationIcon());

@@ -16,7 +16,7 @@ const QString kResources = QStringLiteral(VERNOA_RESOURCES_DIR);
 QMap<QString, QString> desktopEntry()
 {
     QMap<QString, QString> keys;
-    QFile file(kResources + QStringLiteral("/vernoa.desktop"));
+    QFile file(kResources + QStringLiteral("/io.github.vernoa.Vernoa.desktop"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return keys;
     QString group;
@@ -54,7 +54,7 @@ TEST(DesktopEntry, PassesTheDesktopFileValidator)
     if (validator.isEmpty())
         GTEST_SKIP() << "desktop-file-validate is not installed";
     QProcess run;
-    run.start(validator, {kResources + QStringLiteral("/vernoa.desktop")});
+    run.start(validator, {kResources + QStringLiteral("/io.github.vernoa.Vernoa.desktop")});
     ASSERT_TRUE(run.waitForFinished(30000));
     const QByteArray said = run.readAllStandardOutput() + run.readAllStandardError();
     EXPECT_EQ(run.exitCode(), 0) << said.toStdString();
