@@ -179,15 +179,15 @@ void AppController::restoreSettings(SettingsStore& store)
     defaults.centringTop = topCentre;
     defaults.centringLeft = leftCentre;
 
-    for (const SettingSpec& spec : settingTable()) {
+    for (const SettingSpec& entry : settingTable()) {
         defaults.swatchColor = m_model.controls.backColor;
-        const QString defaultText = AppSettings::defaultText(spec.key, defaults);
-        SettingValue value = readSetting(store, spec.key, defaultText);
-        if (!isValidSetting(spec.key, value)) {
-            qCInfo(lcCore) << "stored" << spec.name << "is out of range; using its default";
-            value = convertSetting(spec.key, defaultText);
+        const QString defaultText = AppSettings::defaultText(entry.key, defaults);
+        SettingValue value = readSetting(store, entry.key, defaultText);
+        if (!isValidSetting(entry.key, value)) {
+            qCInfo(lcCore) << "stored" << entry.name << "is out of range; using its default";
+            value = convertSetting(entry.key, defaultText);
         }
-        switch (spec.key) {
+        switch (entry.key) {
         case SettingKey::WallDir: {
             // A folder that no longer exists leaves the browser at the program folder.
             const QString previous = m_model.controls.wallDir;
@@ -208,15 +208,15 @@ void AppController::restoreSettings(SettingsStore& store)
         case SettingKey::Top:
         case SettingKey::Left:
             // Plain values here; the option buttons are selected at the end of the start-up.
-            m_model.controls.set(spec.key, value);
+            m_model.controls.set(entry.key, value);
             break;
         default:
             // Setting a control runs its reaction.
-            setControl(spec.key, value);
+            setControl(entry.key, value);
             continue;
         }
 
-        switch (spec.key) {
+        switch (entry.key) {
         case SettingKey::Top:
             // Only the top-left corner has to be on the screen.
             if (m_model.controls.top >= screenHeight * kTwipsPerPixel || m_model.controls.top < 0)

@@ -46,9 +46,9 @@ template <std::size_t... I> constexpr bool tableInKeyOrder(std::index_sequence<I
 static_assert(tableInKeyOrder(std::make_index_sequence<kSettingCount>{}),
               "the settings table must list the keys in SettingKey order");
 
-SettingValue convert(const SettingSpec& spec, const QString& text)
+SettingValue convert(const SettingSpec& entry, const QString& text)
 {
-    switch (spec.kind) {
+    switch (entry.kind) {
     case T::Text:
         return text;
     case T::Int16:
@@ -65,10 +65,10 @@ SettingValue convert(const SettingSpec& spec, const QString& text)
     return text;
 }
 
-bool fitsType(const SettingSpec& spec, const QString& text)
+bool fitsType(const SettingSpec& entry, const QString& text)
 {
     const double number = leadingNumber(text.toStdString());
-    switch (spec.kind) {
+    switch (entry.kind) {
     case T::Int16:
         return toInt16(number).has_value();
     case T::Color:
@@ -96,13 +96,13 @@ const SettingSpec& settingSpec(SettingKey key)
 
 SettingValue readSetting(SettingsStore& store, SettingKey key, const QString& defaultText)
 {
-    const SettingSpec& spec = settingSpec(key);
+    const SettingSpec& entry = settingSpec(key);
     const QString text =
-        store.readSetting(QLatin1String(spec.section), QLatin1String(spec.name), defaultText);
+        store.readSetting(QLatin1String(entry.section), QLatin1String(entry.name), defaultText);
     // A number too large for its type would not even fit the variable that holds it.
-    if (!fitsType(spec, text))
-        return convert(spec, defaultText);
-    return convert(spec, text);
+    if (!fitsType(entry, text))
+        return convert(entry, defaultText);
+    return convert(entry, text);
 }
 
 SettingValue convertSetting(SettingKey key, const QString& text)
@@ -128,14 +128,14 @@ QString settingText(SettingKey key, const SettingValue& value)
 
 bool writeSetting(SettingsStore& store, SettingKey key, const SettingValue& value)
 {
-    const SettingSpec& spec = settingSpec(key);
-    return store.writeSetting(QLatin1String(spec.section), QLatin1String(spec.name),
+    const SettingSpec& entry = settingSpec(key);
+    return store.writeSetting(QLatin1String(entry.section), QLatin1String(entry.name),
                               settingText(key, value));
 }
 
 bool isValidSetting(SettingKey key, const SettingValue& value)
 {
-    const SettingSpec& spec = settingSpec(key);
+    const SettingSpec& entry = settingSpec(key);
     if (const auto* text = std::get_if<QString>(&value)) {
         // A hotkey needs a key; a folder and an interval are checked where they are used.
         return key != SettingKey::Key || !text->isEmpty();
@@ -147,7 +147,7 @@ bool isValidSetting(SettingKey key, const SettingValue& value)
                 number = static_cast<double>(v);
         },
         value);
-    return number >= spec.minValid && number <= spec.maxValid;
+    return number >= entry.minValid && number <= entry.maxValid;
 }
 
 SettingValue AppSettings::get(SettingKey which) const
@@ -290,16 +290,16 @@ QString AppSettings::defaultText(SettingKey key, const Defaults& defaults)
 AppSettings AppSettings::read(SettingsStore& store, const Defaults& defaults)
 {
     AppSettings settings;
-    for (const SettingSpec& spec : kTable)
-        settings.set(spec.key, readSetting(store, spec.key, defaultText(spec.key, defaults)));
+    for (const SettingSpec& entry : kTable)
+        settings.set(entry.key, readSetting(store, entry.key, defaultText(entry.key, defaults)));
     return settings;
 }
 
 bool AppSettings::write(SettingsStore& store) const
 {
     bool ok = true;
-    for (const SettingSpec& spec : kTable)
-        ok = writeSetting(store, spec.key, get(spec.key)) && ok;
+    for (const SettingSpec& entry : kTable)
+        ok = writeSetting(store, entry.key, get(entry.key)) && ok;
     return ok;
 }
 

@@ -88,12 +88,12 @@ TEST(AppSettings, StoredTextsConvertByTheNumberRules)
     };
     for (const auto& c : cases) {
         RecordingSettingsStore store;
-        const SettingSpec& spec = settingSpec(c.key);
-        store.stored[QString(spec.section) + "/" + spec.name] = QString::fromUtf8(c.stored);
+        const SettingSpec& entry = settingSpec(c.key);
+        store.stored[QString(entry.section) + "/" + entry.name] = QString::fromUtf8(c.stored);
         const SettingValue v =
             readSetting(store, c.key, AppSettings::defaultText(c.key, someDefaults()));
-        EXPECT_EQ(v, c.expected) << spec.name << "=" << c.stored;
-        EXPECT_EQ(isValidSetting(c.key, v), c.valid) << spec.name << "=" << c.stored;
+        EXPECT_EQ(v, c.expected) << entry.name << "=" << c.stored;
+        EXPECT_EQ(isValidSetting(c.key, v), c.valid) << entry.name << "=" << c.stored;
     }
 }
 
