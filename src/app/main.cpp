@@ -53,8 +53,9 @@ int main(int argc, char* argv[])
     wiring.hotkey = &hotkeyBinding;
     const QString settingsPath = wiring.folder.settingsFile();
     const vernoa::AnsiCodec* codec = services.ansiCodec;
-    wiring.openSettings = [settingsPath, codec] {
-        return std::make_unique<vernoa::IniSettingsFile>(settingsPath, codec);
+    const vernoa::IniDocument::LineEnd lineEnd = services.settingsLineEnd;
+    wiring.openSettings = [settingsPath, codec, lineEnd] {
+        return std::make_unique<vernoa::IniSettingsFile>(settingsPath, codec, lineEnd);
     };
 
     vernoa::AppController controller(std::move(wiring));

@@ -16,6 +16,9 @@ PlatformServices createPlatformServices()
     PlatformServices services;
     services.systemColors = std::make_unique<PaletteSystemColors>();
     services.ansiCodec = &ansiCodePage();
+#if defined(Q_OS_WIN)
+    services.settingsLineEnd = IniDocument::LineEnd::CrLf;
+#endif
 #if defined(Q_OS_UNIX)
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         services.display = std::make_unique<X11DisplayQuery>();

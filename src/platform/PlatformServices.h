@@ -3,6 +3,7 @@
 #include "DisplayQuery.h"
 #include "SystemColors.h"
 #include "TerminationWatcher.h"
+#include "common/IniDocument.h"
 
 #include <memory>
 
@@ -18,6 +19,8 @@ struct PlatformServices
     std::unique_ptr<DisplayQuery> display;
     std::unique_ptr<TerminationWatcher> termination;
     const AnsiCodec* ansiCodec = nullptr;
+    // Line ends of a new settings file: the platform's own (CRLF on Windows).
+    IniDocument::LineEnd settingsLineEnd = IniDocument::LineEnd::Lf;
 };
 
 // Needs the QGuiApplication to exist.
