@@ -5,17 +5,14 @@
 #include "SettingsStore.h"
 #include "UserPrompts.h"
 #include "WallpaperFile.h"
-#include "common/DateValue.h"
 #include "common/NumberText.h"
 #include "platform/DisplayQuery.h"
 #include "platform/SystemColors.h"
 #include "platform/WallpaperSetter.h"
-#include "schedule/ScheduleTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -46,11 +43,6 @@ AppController::~AppController() = default;
 QString AppController::resolutionLine(int width, int height, int depth)
 {
     return QStringLiteral("現在の解像度 : %1X%2   %3ビット").arg(width).arg(height).arg(depth);
-}
-
-QString AppController::timeText(double dateValue)
-{
-    return ScheduleTexts::timeText(dateValue);
 }
 
 double AppController::centringTwips(double screenPixels, int windowTwips)

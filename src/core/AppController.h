@@ -116,8 +116,6 @@ public:
 
     // "現在の解像度 : 1024X768   24ビット"
     static QString resolutionLine(int width, int height, int depth);
-    // The time of day of a date value in the system's time format (hours, minutes, seconds).
-    static QString timeText(double dateValue);
     // Centring position in twips along one axis of `screenPixels` logical pixels.
     static double centringTwips(double screenPixels, int windowTwips);
 

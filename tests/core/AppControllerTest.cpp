@@ -1,6 +1,7 @@
 #include "core/AppController.h"
 #include "core/IniSettingsFile.h"
 #include "platform/AnsiCodePage.h"
+#include "schedule/ScheduleTexts.h"
 #include "support/ControllerRig.h"
 #include "support/SettingsOrder.h"
 
@@ -41,7 +42,7 @@ TEST(AppController, FirstRunShowsTheWindowAndMakesTheWallpaperFile)
     EXPECT_EQ(m.resolutionText, "現在の解像度 : 1024X768   24ビット");
     EXPECT_EQ(m.remainingText, "--時間--分--秒");
     EXPECT_EQ(m.nextChangeText, "--:--:--");                     // the timer is off
-    EXPECT_EQ(m.lastChangeText, AppController::timeText(0.375)); // 9:00:00
+    EXPECT_EQ(m.lastChangeText, ScheduleTexts::timeText(0.375)); // 9:00:00
     EXPECT_TRUE(rig.prompts.errors.isEmpty());
 }
 
@@ -88,7 +89,7 @@ TEST(AppController, ALaterRunRestoresTheStoredValuesAndStaysHidden)
     EXPECT_EQ(m.controls.left, 450.5);
     EXPECT_EQ(m.controls.key, "F9");
     EXPECT_TRUE(m.timerIconOn);
-    EXPECT_EQ(m.nextChangeText, AppController::timeText(0.375 + 5.0 / 1440)); // 9:05:00
+    EXPECT_EQ(m.nextChangeText, ScheduleTexts::timeText(0.375 + 5.0 / 1440)); // 9:05:00
 }
 
 TEST(AppController, AWindowPositionOffTheScreenIsCentred)
@@ -438,7 +439,7 @@ TEST(AppController, TheChangeCommandShowsTheNextPictureComposedAtScreenSize)
     EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::blue));
     EXPECT_EQ(rig.desktop.shown[0].pixelColor(0, 0),
               rig.colors.desktop); // centred on the desktop colour
-    EXPECT_EQ(m.lastChangeText, AppController::timeText(9.5 / 24));
+    EXPECT_EQ(m.lastChangeText, ScheduleTexts::timeText(9.5 / 24));
     EXPECT_TRUE(m.changeProblem.isEmpty());
 
     rig.controller->changeNow();
@@ -464,7 +465,7 @@ TEST(AppController, ADoubleClickAppliesThatPictureAndCountsAsTheLastChange)
     const auto& flags = rig.controller->rotation().usedFlags();
     EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 0);
     EXPECT_DOUBLE_EQ(m.lastChangeDate + m.lastChangeTime, 46369 + 10.0 / 24);
-    EXPECT_EQ(m.nextChangeText, AppController::timeText(10.0 / 24 + 10.0 / 1440));
+    EXPECT_EQ(m.nextChangeText, ScheduleTexts::timeText(10.0 / 24 + 10.0 / 1440));
 }
 
 TEST(AppController, TheExitPreparationWritesTheNextPictureWithoutTellingTheDesktop)
@@ -512,7 +513,7 @@ TEST(AppController, AFailedChangeIsShownWithoutABoxAndTheScheduleGoesOn)
     EXPECT_EQ(m.controls.nowWallPaper, 1);
     EXPECT_TRUE(rig.desktop.shown.isEmpty());
     EXPECT_TRUE(m.changeProblem.contains("b.bmp"));
-    EXPECT_EQ(m.lastChangeText, AppController::timeText(11.0 / 24)); // no retry every second
+    EXPECT_EQ(m.lastChangeText, ScheduleTexts::timeText(11.0 / 24)); // no retry every second
 
     // The desktop refuses: said, not boxed; the next good change clears it.
     rig.desktop.answer = WallpaperResult::unsupported("none", "壁紙を設定できません。");
