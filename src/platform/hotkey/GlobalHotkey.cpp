@@ -58,4 +58,16 @@ QString reservedCombinationReason(int virtualKey, HotkeyModifiers modifiers)
         .arg(hotkeyDisplayText(virtualKey, modifiers));
 }
 
+std::optional<HotkeyResult> GlobalHotkey::refusalBeforeRegistering(int virtualKey,
+                                                                   HotkeyModifiers modifiers) const
+{
+    if (!isSupported())
+        return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
+                                     unsupportedReason());
+    if (isVirtualTerminalSwitch(virtualKey, modifiers))
+        return HotkeyResult::refused(HotkeyOutcome::Reserved, backendName(),
+                                     reservedCombinationReason(virtualKey, modifiers));
+    return std::nullopt;
+}
+
 } // namespace vernoa

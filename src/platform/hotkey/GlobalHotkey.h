@@ -96,6 +96,12 @@ public:
         return std::nullopt;
     }
 
+protected:
+    // The answer every mechanism gives before trying: Unsupported where it cannot work here,
+    // Reserved for a combination the system keeps for itself; nullopt when it may be tried.
+    std::optional<HotkeyResult> refusalBeforeRegistering(int virtualKey,
+                                                         HotkeyModifiers modifiers) const;
+
 signals:
     // The combination was pressed. Always delivered from the event loop, never from inside the
     // handling of a native event, so a receiver may open dialogs.

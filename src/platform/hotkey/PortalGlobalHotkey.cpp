@@ -112,14 +112,10 @@ QString PortalGlobalHotkey::requestPath(const QString& token) const
 
 HotkeyResult PortalGlobalHotkey::registerHotkey(int virtualKey, HotkeyModifiers modifiers)
 {
-    if (!isSupported())
-        return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
-                                     unsupportedReason());
+    // Whatever was registered goes first: a refused request leaves nothing registered.
     unregisterHotkey();
-    if (isVirtualTerminalSwitch(virtualKey, modifiers)) {
-        return HotkeyResult::refused(HotkeyOutcome::Reserved, backendName(),
-                                     reservedCombinationReason(virtualKey, modifiers));
-    }
+    if (const auto refusal = refusalBeforeRegistering(virtualKey, modifiers))
+        return *refusal;
     m_combination = hotkeyDisplayText(virtualKey, modifiers);
     m_trigger = shortcutTrigger(virtualKey, modifiers);
     if (m_trigger.isEmpty()) {

@@ -225,14 +225,10 @@ void X11GlobalHotkey::release(const Grab& grab)
 
 HotkeyResult X11GlobalHotkey::registerHotkey(int virtualKey, HotkeyModifiers modifiers)
 {
-    if (!isSupported())
-        return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
-                                     unsupportedReason());
+    // Whatever was registered goes first: a refused request leaves nothing registered.
     unregisterHotkey();
-    if (isVirtualTerminalSwitch(virtualKey, modifiers)) {
-        return HotkeyResult::refused(HotkeyOutcome::Reserved, backendName(),
-                                     reservedCombinationReason(virtualKey, modifiers));
-    }
+    if (const auto refusal = refusalBeforeRegistering(virtualKey, modifiers))
+        return *refusal;
     loadKeyboard();
     Grab grab;
     HotkeyResult result = plan(virtualKey, modifiers, grab);
