@@ -16,14 +16,10 @@ using test::countDifferences;
 using test::countWhere;
 using test::encoded;
 
-const QSize kXga{1024, 768};
-const QColor kBack(255, 0, 255);
-const QRgb kBackRgb = 0xFF00FF;
-
-LayoutChoice layout(int mode, bool keepAspect = false)
-{
-    return {mode, keepAspect, 0, 0, 0};
-}
+using test::kBack;
+using test::kBackRgb;
+using test::kXga;
+using test::layout;
 
 class CanvasComposerTest : public ::testing::Test
 {

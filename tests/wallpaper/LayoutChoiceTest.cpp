@@ -30,7 +30,7 @@ constexpr int kTile = 2;
 constexpr int kEnlarge = 3;
 constexpr int kAuto = 4;
 
-const QSize kXga{1024, 768};
+using test::kXga;
 
 class ChooseRenderMode : public ::testing::TestWithParam<ModeCase>
 {

@@ -9,7 +9,7 @@
 namespace vernoa {
 namespace {
 
-const QSize kXga{1024, 768};
+using test::kXga;
 const QSize kOuter{324, 244};
 
 struct RectCase

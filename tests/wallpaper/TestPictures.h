@@ -3,6 +3,7 @@
 #include "wallpaper/LayoutChoice.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -36,6 +37,17 @@ inline void PrintTo(RenderMode mode, std::ostream* os)
 } // namespace vernoa
 
 namespace vernoa::test {
+
+// The screen most geometry cases use, and a background no picture in them has.
+inline const QSize kXga{1024, 768};
+inline const QColor kBack(255, 0, 255);
+inline constexpr QRgb kBackRgb = 0xFF00FF;
+
+// A layout choice without the automatic part.
+inline LayoutChoice layout(int mode, bool keepAspect = false)
+{
+    return {mode, keepAspect, 0, 0, 0};
+}
 
 // Picture files made byte by byte, for formats or sizes Qt's writers cannot give a test.
 
