@@ -11,7 +11,6 @@
 #include "platform/PlatformServices.h"
 #include "platform/WallpaperSetterFactory.h"
 #include "platform/hotkey/GlobalHotkeyFactory.h"
-#include "ui/HotkeyBinding.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBinder.h"
 #include "ui/MessageBoxPrompts.h"
@@ -40,7 +39,6 @@ int main(int argc, char* argv[])
 
     const std::unique_ptr<vernoa::GlobalHotkey> globalHotkey = vernoa::createGlobalHotkey();
     vernoa::HotkeyController hotkey(globalHotkey.get());
-    vernoa::HotkeyBinding hotkeyBinding(&hotkey, &prompts);
 
     vernoa::AppController::Services wiring;
     wiring.folder = vernoa::ProgramFolder::locate();
@@ -50,7 +48,7 @@ int main(int argc, char* argv[])
     wiring.prompts = &prompts;
     wiring.volumes = &volumes;
     wiring.wallpaper = &desktop;
-    wiring.hotkey = &hotkeyBinding;
+    wiring.hotkey = &hotkey;
     const QString settingsPath = wiring.folder.settingsFile();
     const vernoa::AnsiCodec* codec = services.ansiCodec;
     const vernoa::IniDocument::LineEnd lineEnd = services.settingsLineEnd;
@@ -62,11 +60,24 @@ int main(int argc, char* argv[])
     vernoa::MainWindow window;
     prompts.setParent(&window);
     vernoa::MainWindowBinder binder(&window, &controller);
-    hotkeyBinding.attach(&controller);
     binder.setHotkey(&hotkey);
+    // A press of the hotkey takes the change command's road; a combination that cannot be had
+    // is told to the user (after the start-up, when it is refused while starting).
+    QObject::connect(&hotkey, &vernoa::HotkeyController::changeRequested, &controller,
+                     &vernoa::AppController::changeNow);
+    QObject::connect(&hotkey, &vernoa::HotkeyController::registrationFailed, &controller,
+                     &vernoa::AppController::tellUser);
 
-    QObject::connect(&controller, &vernoa::AppController::ended, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
+    // The end leaves every event loop, a message box's included: whatever is open when the
+    // program ends, the process exits.
+    QObject::connect(
+        &controller, &vernoa::AppController::ended, &app,
+        [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->hide();
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
     // A close requested by the system is not questioned, and nothing is lost.
     QObject::connect(services.termination.get(), &vernoa::TerminationWatcher::terminationRequested,
                      &controller, &vernoa::AppController::endBySystem);
@@ -79,6 +90,8 @@ int main(int argc, char* argv[])
     binder.setTray(&tray);
 
     controller.load();
+    if (controller.hasEnded())
+        return 0;
     // The icon comes once the window is ready; with no tray to hold it, the window stays in
     // view so the program can be reached.
     if (!tray.show())

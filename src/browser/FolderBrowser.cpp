@@ -27,6 +27,10 @@ FolderBrowser::DriveResult FolderBrowser::setDrive(const QString& rootPath, QStr
     QString target = m_folderOfDrive.value(rootPath, rootPath);
     if (!QFileInfo(target).isDir())
         target = rootPath; // the folder last used there is gone
+    // Back on the drive of the current folder: the folder does not change, so the list is not
+    // read again (its entries and the selection in it stay as they are).
+    if (!m_folder.isEmpty() && QDir::cleanPath(target) == m_folder)
+        return DriveResult::Ok;
     return setFolder(target, error) ? DriveResult::Ok : DriveResult::Failed;
 }
 

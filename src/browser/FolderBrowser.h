@@ -35,7 +35,8 @@ public:
     // Switches the drive list to a volume: the folder list goes to the folder last used on that
     // volume (its root the first time), as each drive keeps its own current folder. NotReady when
     // the volume cannot be read now; Failed with `error` for anything else. On failure the folder
-    // stays; the drive shows the new volume all the same (the caller decides what to do).
+    // stays; the drive shows the new volume all the same (the caller decides what to do). The
+    // list is not read again when that folder is the current one.
     DriveResult setDrive(const QString& rootPath, QString* error = nullptr);
     // Only the drive list's value, no folder change ("Ignore" after a failed drive change).
     void showDrive(const QString& rootPath) { m_drive = rootPath; }

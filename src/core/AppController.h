@@ -1,18 +1,19 @@
 #pragma once
 
+#include "AppSettings.h"
+#include "BrowserSelection.h"
+#include "ChangeCommand.h"
+#include "LayoutOptions.h"
 #include "MainModel.h"
 #include "ProgramFolder.h"
-#include "browser/FolderBrowser.h"
 #include "schedule/ChangeSchedule.h"
-#include "wallpaper/CanvasComposer.h"
-#include "wallpaper/Rotation.h"
-
-#include <QImage>
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vernoa {
 
@@ -24,9 +25,10 @@ class UserPrompts;
 class WallpaperSetter;
 class HotkeyPort;
 
-// The program's life: the load sequence that restores the window from the settings file, the
-// close question, the minimise rule and the shut-down sequence that writes every setting back.
-// Widget-free: the window mirrors `model()` and forwards the user's actions here.
+// The program's life: the start-up that restores the window from the settings file, the
+// close question, the minimise rule and the shut-down that writes every setting back, and the
+// routing of the user's actions to the part that owns each value. Widget-free: the window
+// mirrors the parts and forwards what the user does here.
 class AppController : public QObject
 {
     Q_OBJECT
@@ -41,7 +43,7 @@ public:
         const VolumeSource* volumes = nullptr;
         // How the desktop is told; none where no backend is available.
         WallpaperSetter* wallpaper = nullptr;
-        // The global hotkey; none where the program runs without one (tests).
+        // The global hotkey: the owner of its key, boxes and state.
         HotkeyPort* hotkey = nullptr;
         // The settings file, read afresh each time it is opened.
         std::function<std::unique_ptr<SettingsStore>()> openSettings;
@@ -56,63 +58,66 @@ public:
     ~AppController() override;
 
     const MainModel& model() const { return m_model; }
+    const LayoutOptions& options() const { return m_options; }
+    const BrowserSelection& browser() const { return m_browser; }
+    const ChangeCommand& change() const { return m_change; }
+    ChangeSchedule& schedule() { return m_schedule; }
+    const ChangeSchedule& schedule() const { return m_schedule; }
     const ProgramFolder& folder() const { return m_services.folder; }
+    // The swatch's colour as drawn, system colours resolved.
+    QColor swatchColor() const;
+    // Every setting as it would be written now, gathered from the values' owners.
+    AppSettings settings() const;
 
-    // Start-up: every step in order, the window hidden unless this is the first run.
+    // Start-up: every step in order, the window hidden unless this is the first run. Failures
+    // met on the way are told once the start-up is over.
     void load();
+    bool isLoading() const { return m_loading; }
 
     // The user asks to close the window (its close box or "閉じる"): Yes ends the program,
     // No hides the window. Returns true when the program ended.
     bool requestClose();
     // The system asks the program to end (a signal, logout): no question, settings written.
+    // Asked again after the end, it says so again.
     void endBySystem();
+    bool hasEnded() const { return m_ended; }
     // Writes every setting now without ending (the session manager's save request).
     bool saveSettings(bool tellUser);
+    // A failure the user must learn about: a message box, held back until the start-up is over.
+    void tellUser(const QString& text);
+
     // The window entered the minimised state: it is hidden instead.
     void minimised();
+    // The tray's double click or menu: the window comes into view.
+    void showWindow();
     // The user moved the window; the position is in logical pixels.
     void windowMoved(int xPixels, int yPixels);
-    // The user changed a control that holds a setting.
+
+    // A control that holds a setting was set: its reaction runs, as when the user sets it.
     void setControl(SettingKey key, const SettingValue& value);
+    // The background colour box was clicked: its rule runs even when the mark stays.
+    void clickBackColor(bool checked);
+    // The swatch was clicked: the colour dialog; a cancelled dialog keeps the colour.
+    void pickBackColor();
+    // The threshold field was edited; the scroll bar goes through setControl(Size).
+    void setThresholdText(const QString& text);
+    // The spinner beside the interval field moved.
+    void setSpinnerValue(int value);
+    // The tray's left click: timed changes on or off.
+    void toggleTimer();
 
-    bool hasEnded() const { return m_ended; }
-
-    // The picture folder browser. A drive change that finds the device not ready asks
-    // Abort / Retry / Ignore.
+    // The picture folder browser.
     void changeDrive(const QString& rootPath);
     void changeFolder(const QString& path);
-    // Selects a file list entry (-1 for none) and runs the selection's reaction before it
-    // returns, whoever selects: the user, the rotation or the start-up.
+    // Selects a file list entry (-1 for none) and composes it before returning.
     void selectEntry(int index);
     // Moves the selection to the next picture by the rotation order.
     void advanceSelection();
-    const Rotation& rotation() const { return m_rotation; }
 
-    // The change command: the next picture by the rotation order, written to WallPaper.bmp and
-    // shown by the desktop. Every trigger (the button, the timer, the hotkey, the tray) ends here.
+    // The change command: every trigger (the button, the timer, the hotkey, the tray) ends here.
     void changeNow();
     // A double-click on a file list entry: that picture, at once; the rotation is not moved.
     void applyEntry(int index);
-
-    // The hotkey's field and boxes changed on the desktop side (a captured key, a late answer
-    // from the desktop): the values the settings keep follow.
-    void hotkeyChanged(const QString& keyText, bool ctrl, bool alt, bool shift, bool enabled,
-                       bool editable);
-
-    // The tray's left click: timed changes on or off.
-    void toggleTimer();
-    // The spinner beside the interval field moved.
-    void setSpinnerValue(int value);
-    // The tray's double click or menu: the window comes into view.
-    void showWindow();
-    ChangeSchedule& schedule() { return m_schedule; }
-
-    // The background colour box was clicked.
-    void setBackColorChecked(bool checked);
-    // The swatch was clicked: the colour dialog; a cancelled dialog keeps the colour.
-    void pickBackColor();
-    // The threshold field's text was edited; the scroll bar goes through setControl(Size).
-    void setThresholdText(const QString& text);
 
     // "現在の解像度 : 1024X768   24ビット"
     static QString resolutionLine(int width, int height, int depth);
@@ -120,44 +125,52 @@ public:
     static double centringTwips(double screenPixels, int windowTwips);
 
 signals:
-    void modelChanged();
+    // What changed, so the window redraws only that.
+    void windowChanged();   // visibility, the check boxes, the order, the resolution line
+    void optionsChanged();  // the layout options and the swatch
+    void browserChanged();  // drives, folder, files and the selection
+    void scheduleChanged(); // interval, timer box, time labels, countdown, timer icon
+    void previewChanged();  // the preview, its message, the change button, a failed change
     // The shut-down sequence has run; the process should exit.
     void ended();
 
 private:
-    void restoreSettings(SettingsStore& store);
-    void shutdown(bool tellUser);
-    void stampStart();
-    void applyTimerState();
-    void syncSchedule();
+    // The option buttons' values read from the file, selected once the rest is restored.
+    struct StoredOptions
+    {
+        std::int16_t changeMode = 1;
+        std::int16_t align = 1;
+        std::int16_t largeMode = 3;
+        std::int16_t smallMode = 2;
+    };
 
-    void notify();
-    void updateEnabledStates();
-    void updateLayoutControls();
-    void applyBackgroundRule();
-    void recompose();
-    void composeSelected();
-    bool writeCanvas();
-    void applyWallpaper();
-    void installWallpaperFile();
-    void reportChange(const QString& problem);
-    void stampChange();
+    bool makeWallpaperFile();
+    void startBrowserInProgramFolder();
+    bool showWindowOnFirstRun();
+    StoredOptions restoreSettings();
+    void restoreWindowPosition(SettingKey key, double stored);
+    void selectStoredOptions(const StoredOptions& stored);
+    void changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile);
+    void fillStartTexts();
+    void showHeldMessages();
+
     void prepareNextWallpaper();
-    void folderLoaded();
-    void syncBrowser();
+    void turnOffHotkey();
+    void shutdown(bool tellUser);
+
+    ChangeOrder changeOrder() const;
+    void recompose();
+    void emitIfRunning(void (AppController::*signal)());
 
     Services m_services;
     MainModel m_model;
-    FolderBrowser m_browser;
-    Rotation m_rotation;
-    CanvasComposer m_composer;
+    LayoutOptions m_options;
+    BrowserSelection m_browser;
     ChangeSchedule m_schedule;
-    QImage m_canvas;       // the composed canvas until it is written
-    QString m_canvasError; // why the selected picture could not be composed
+    ChangeCommand m_change;
+    QStringList m_heldMessages;
     bool m_ended = false;
     bool m_loading = false;
-    bool m_deferCompose = false;
-    bool m_composePending = false;
 };
 
 } // namespace vernoa

@@ -15,7 +15,7 @@ constexpr std::int32_t kAny16Max = std::numeric_limits<std::int16_t>::max();
 constexpr std::int32_t kAny32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kAny32Max = std::numeric_limits<std::int32_t>::max();
 
-constexpr std::array<SettingSpec, kSettingCount> kTable{{
+constexpr std::array<SettingEntry, kSettingCount> kTable{{
     {K::WallDir, "Main", "WallDir", T::Text, nullptr, 0, 0},
     {K::NowWallPaper, "Main", "NowWallPaper", T::Int16, "-1", -1, kAny16Max},
     {K::ChangeTimer, "Main", "ChangeTimer", T::Text, "10", 0, 0},
@@ -46,7 +46,7 @@ template <std::size_t... I> constexpr bool tableInKeyOrder(std::index_sequence<I
 static_assert(tableInKeyOrder(std::make_index_sequence<kSettingCount>{}),
               "the settings table must list the keys in SettingKey order");
 
-SettingValue convert(const SettingSpec& entry, const QString& text)
+SettingValue convert(const SettingEntry& entry, const QString& text)
 {
     switch (entry.kind) {
     case T::Text:
@@ -65,7 +65,7 @@ SettingValue convert(const SettingSpec& entry, const QString& text)
     return text;
 }
 
-bool fitsType(const SettingSpec& entry, const QString& text)
+bool fitsType(const SettingEntry& entry, const QString& text)
 {
     const double number = leadingNumber(text.toStdString());
     switch (entry.kind) {
@@ -84,19 +84,19 @@ bool fitsType(const SettingSpec& entry, const QString& text)
 
 } // namespace
 
-const std::array<SettingSpec, kSettingCount>& settingTable()
+const std::array<SettingEntry, kSettingCount>& settingTable()
 {
     return kTable;
 }
 
-const SettingSpec& settingSpec(SettingKey key)
+const SettingEntry& settingEntry(SettingKey key)
 {
     return kTable[static_cast<std::size_t>(key)];
 }
 
 SettingValue readSetting(SettingsStore& store, SettingKey key, const QString& defaultText)
 {
-    const SettingSpec& entry = settingSpec(key);
+    const SettingEntry& entry = settingEntry(key);
     const QString text =
         store.readSetting(QLatin1String(entry.section), QLatin1String(entry.name), defaultText);
     // A number too large for its type would not even fit the variable that holds it.
@@ -107,7 +107,7 @@ SettingValue readSetting(SettingsStore& store, SettingKey key, const QString& de
 
 SettingValue convertSetting(SettingKey key, const QString& text)
 {
-    return convert(settingSpec(key), text);
+    return convert(settingEntry(key), text);
 }
 
 QString settingText(SettingKey key, const SettingValue& value)
@@ -128,14 +128,14 @@ QString settingText(SettingKey key, const SettingValue& value)
 
 bool writeSetting(SettingsStore& store, SettingKey key, const SettingValue& value)
 {
-    const SettingSpec& entry = settingSpec(key);
+    const SettingEntry& entry = settingEntry(key);
     return store.writeSetting(QLatin1String(entry.section), QLatin1String(entry.name),
                               settingText(key, value));
 }
 
 bool isValidSetting(SettingKey key, const SettingValue& value)
 {
-    const SettingSpec& entry = settingSpec(key);
+    const SettingEntry& entry = settingEntry(key);
     if (const auto* text = std::get_if<QString>(&value)) {
         // A hotkey needs a key; a folder and an interval are checked where they are used.
         return key != SettingKey::Key || !text->isEmpty();
@@ -283,14 +283,14 @@ QString AppSettings::defaultText(SettingKey key, const Defaults& defaults)
     case K::Left:
         return QString::fromStdString(formatSingle(defaults.centringLeft));
     default:
-        return QLatin1String(settingSpec(key).defaultText);
+        return QLatin1String(settingEntry(key).defaultText);
     }
 }
 
 AppSettings AppSettings::read(SettingsStore& store, const Defaults& defaults)
 {
     AppSettings settings;
-    for (const SettingSpec& entry : kTable)
+    for (const SettingEntry& entry : kTable)
         settings.set(entry.key, readSetting(store, entry.key, defaultText(entry.key, defaults)));
     return settings;
 }
@@ -298,7 +298,7 @@ AppSettings AppSettings::read(SettingsStore& store, const Defaults& defaults)
 bool AppSettings::write(SettingsStore& store) const
 {
     bool ok = true;
-    for (const SettingSpec& entry : kTable)
+    for (const SettingEntry& entry : kTable)
         ok = writeSetting(store, entry.key, get(entry.key)) && ok;
     return ok;
 }

@@ -46,7 +46,7 @@ enum class SettingKind
     Real,  // the window position, not rounded
 };
 
-struct SettingSpec
+struct SettingEntry
 {
     SettingKey key;
     const char* section;
@@ -61,8 +61,8 @@ struct SettingSpec
 };
 
 inline constexpr std::size_t kSettingCount = 21;
-const std::array<SettingSpec, kSettingCount>& settingTable();
-const SettingSpec& settingSpec(SettingKey key);
+const std::array<SettingEntry, kSettingCount>& settingTable();
+const SettingEntry& settingEntry(SettingKey key);
 
 using SettingValue = std::variant<QString, std::int16_t, std::int32_t, double>;
 

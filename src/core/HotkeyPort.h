@@ -4,14 +4,28 @@
 
 namespace vernoa {
 
-// The global hotkey as the controller drives it: the key and boxes restored from the settings,
-// and the "ホットキーを使用する" box turned on or off. The desktop layer implements it.
+// What the hotkey's field and boxes hold: the key's name (Text2), Ctrl, Alt, Shift
+// (Check3(1..3)) and "ホットキーを使用する" (Check3(0)).
+struct HotkeySettings
+{
+    QString keyText = QStringLiteral("F12");
+    bool ctrl = true;
+    bool alt = false;
+    bool shift = false;
+    bool enabled = false;
+};
+
+// The global hotkey as the start-up and shut-down drive it: the key and boxes restored from
+// the settings, the box turned on or off, and what is to be written back. The desktop layer
+// implements it and is the one owner of these values.
 class HotkeyPort
 {
 public:
     virtual ~HotkeyPort() = default;
-    virtual void setKeyText(const QString& keyText) = 0;
-    virtual void setModifiers(bool ctrl, bool alt, bool shift) = 0;
+    virtual HotkeySettings hotkeySettings() const = 0;
+    // The key and boxes can be set only while the hotkey is off; false when refused.
+    virtual bool setKeyText(const QString& keyText) = 0;
+    virtual bool setModifiers(bool ctrl, bool alt, bool shift) = 0;
     // Turns the hotkey on or off; returns whether the box is on afterwards (a combination that
     // cannot be registered leaves it off, and the user is told why).
     virtual bool setEnabled(bool on) = 0;

@@ -6,6 +6,7 @@
 #include "desktop/AppIcons.h"
 #include "desktop/TrayIcon.h"
 #include "desktop/hotkey/HotkeyController.h"
+#include "schedule/ChangeSchedule.h"
 
 #include <QKeyEvent>
 
@@ -28,6 +29,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace vernoa {
 
@@ -42,7 +44,12 @@ MainWindowBinder::MainWindowBinder(MainWindow* window, AppController* controller
     : QObject(parent), m_window(window), m_controller(controller)
 {
     m_window->installEventFilter(this);
-    connect(m_controller, &AppController::modelChanged, this, &MainWindowBinder::refresh);
+    connect(m_controller, &AppController::windowChanged, this, &MainWindowBinder::refreshWindow);
+    connect(m_controller, &AppController::optionsChanged, this, &MainWindowBinder::refreshOptions);
+    connect(m_controller, &AppController::browserChanged, this, &MainWindowBinder::refreshBrowser);
+    connect(m_controller, &AppController::scheduleChanged, this,
+            &MainWindowBinder::refreshSchedule);
+    connect(m_controller, &AppController::previewChanged, this, &MainWindowBinder::refreshPreview);
     connectControls();
 }
 
@@ -63,7 +70,7 @@ void MainWindowBinder::connectControls()
     bindCheck(w->timerCheck(), SettingKey::EnableTimer);
     bindCheck(w->keepAspectCheck(), SettingKey::SaveAspect);
     connect(w->backColorCheck(), &QCheckBox::clicked, this,
-            [this](bool on) { m_controller->setBackColorChecked(on); });
+            [this](bool on) { m_controller->clickBackColor(on); });
     w->swatch()->installEventFilter(this);
     w->hotkeyField()->installEventFilter(this);
     connect(w->thresholdField(), &QLineEdit::textEdited, this,
@@ -72,10 +79,22 @@ void MainWindowBinder::connectControls()
         if (!m_updating)
             m_controller->setControl(SettingKey::Size, static_cast<std::int16_t>(value));
     });
-    bindCheck(w->hotkeyCheck(0), SettingKey::Enabled);
-    bindCheck(w->hotkeyCheck(1), SettingKey::Ctrl);
-    bindCheck(w->hotkeyCheck(2), SettingKey::Alt);
-    bindCheck(w->hotkeyCheck(3), SettingKey::Shift);
+
+    // The hotkey's boxes go to the hotkey itself.
+    connect(w->hotkeyCheck(0), &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_updating && m_hotkey)
+            m_hotkey->setEnabled(on);
+        refreshHotkey(); // a refused combination puts the box back
+    });
+    for (int i = 1; i <= 3; ++i) {
+        connect(w->hotkeyCheck(i), &QCheckBox::toggled, this, [this] {
+            if (m_updating || !m_hotkey)
+                return;
+            m_hotkey->setModifiers(m_window->hotkeyCheck(1)->isChecked(),
+                                   m_window->hotkeyCheck(2)->isChecked(),
+                                   m_window->hotkeyCheck(3)->isChecked());
+        });
+    }
 
     connect(w->intervalSpinner(), &UpDownSpinner::valueChanged, this, [this](int value) {
         if (!m_updating)
@@ -151,14 +170,32 @@ void MainWindowBinder::revealFolder()
     m_updating = updating;
 }
 
-void MainWindowBinder::showPreview()
+namespace {
+// Sets a label's or field's text only when it differs, so a timer tick repaints nothing else.
+template <typename Widget> void setTextIfChanged(Widget* widget, const QString& text)
 {
-    const MainModel& m = m_controller->model();
+    if (widget->text() != text)
+        widget->setText(text);
+}
+} // namespace
+
+void MainWindowBinder::refreshPreview()
+{
+    const ChangeCommand& change = m_controller->change();
     QLabel* box = m_window->previewBox();
+    m_window->changeButton()->setEnabled(change.changeEnabled());
+    if (m_tray && change.problem() != m_toldProblem) {
+        // A failed change is told once, not on every refresh.
+        m_toldProblem = change.problem();
+        if (!change.problem().isEmpty())
+            m_tray->showFailure(change.problem());
+    }
     // A picture that could not be read, or a change that did not reach the desktop, is said
     // over the preview: no box pops up, and a timed change that fails does not pile them up.
-    const QString message = !m.previewMessage.isEmpty() ? m.previewMessage : m.changeProblem;
-    if (m.preview.isNull() && message.isEmpty()) {
+    const QString message =
+        !change.previewMessage().isEmpty() ? change.previewMessage() : change.problem();
+    const QImage& preview = change.preview();
+    if (preview.isNull() && message.isEmpty()) {
         box->clear();
         box->setToolTip({});
         return;
@@ -167,8 +204,8 @@ void MainWindowBinder::showPreview()
     QPixmap pixmap(area.size());
     pixmap.fill(box->palette().color(QPalette::Window));
     QPainter painter(&pixmap);
-    if (!m.preview.isNull())
-        painter.drawImage(0, 0, m.preview);
+    if (!preview.isNull())
+        painter.drawImage(0, 0, preview);
     if (!message.isEmpty()) {
         const QRect band(0, pixmap.height() * 2 / 3, pixmap.width(), pixmap.height() / 3);
         painter.fillRect(band, QColor(0, 0, 0, 170));
@@ -182,26 +219,31 @@ void MainWindowBinder::showPreview()
 
 void MainWindowBinder::refreshBrowser()
 {
-    const MainModel& m = m_controller->model();
+    const BrowserSelection& browser = m_controller->browser();
     MainWindow* w = m_window;
+    const bool updating = std::exchange(m_updating, true);
 
     QComboBox* drives = w->driveList();
     QStringList roots;
     for (int i = 0; i < drives->count(); ++i)
         roots << drives->itemData(i).toString();
+    const QList<Volume> volumes = browser.volumes();
     QStringList wanted;
-    for (const Volume& v : m.volumes)
+    for (const Volume& v : volumes)
         wanted << v.rootPath;
     if (roots != wanted) {
         drives->clear();
-        for (const Volume& v : m.volumes)
+        for (const Volume& v : volumes)
             drives->addItem(v.label, v.rootPath);
     }
-    drives->setCurrentIndex(drives->findData(m.drivePath));
+    drives->setCurrentIndex(drives->findData(browser.drive()));
 
+    // The tree shows the drive that holds the folder, also while the drive list shows another
+    // one (after "Ignore" on a drive that was not ready).
     QTreeView* tree = w->folderList();
-    const QString& folder = m.controls.wallDir;
-    const QString root = m.drivePath.isEmpty() ? folder : m.drivePath;
+    const QString folder = browser.folder();
+    const QString volume = browser.folderVolume();
+    const QString root = volume.isEmpty() ? folder : volume;
     if (root != m_treeRoot) {
         m_folders->setRootPath(root);
         tree->setRootIndex(m_folders->index(root));
@@ -217,19 +259,19 @@ void MainWindowBinder::refreshBrowser()
     QStringList shown;
     for (int i = 0; i < files->count(); ++i)
         shown << files->item(i)->text();
-    if (shown != m.fileNames) {
+    if (shown != browser.files()) {
         files->clear();
-        files->addItems(m.fileNames);
+        files->addItems(browser.files());
     }
-    files->setCurrentRow(m.controls.nowWallPaper);
-    files->setToolTip(m.fileListToolTip);
+    files->setCurrentRow(browser.selected());
+    m_updating = updating;
 }
 
 void MainWindowBinder::placeWindow()
 {
-    const AppSettings& c = m_controller->model().controls;
-    const int x = static_cast<int>(std::floor(c.left / AppController::kTwipsPerPixel));
-    const int y = static_cast<int>(std::floor(c.top / AppController::kTwipsPerPixel));
+    const MainModel& m = m_controller->model();
+    const int x = static_cast<int>(std::floor(m.left / AppController::kTwipsPerPixel));
+    const int y = static_cast<int>(std::floor(m.top / AppController::kTwipsPerPixel));
     m_window->move(x, y);
 }
 
@@ -241,96 +283,130 @@ void MainWindowBinder::setTray(TrayIcon* tray)
     connect(tray, &TrayIcon::changeNowRequested, m_controller, &AppController::changeNow);
     connect(tray, &TrayIcon::quitRequested, m_controller, [this] { m_controller->requestClose(); });
     connect(m_controller, &AppController::ended, tray, &TrayIcon::remove);
-    refresh();
+    m_timerIcon = -1;
+    m_toldProblem.clear();
+    refreshSchedule();
+    refreshPreview();
+}
+
+void MainWindowBinder::setHotkey(HotkeyController* hotkey)
+{
+    m_hotkey = hotkey;
+    connect(hotkey, &HotkeyController::stateChanged, this, &MainWindowBinder::refreshHotkey);
+    refreshHotkey();
 }
 
 void MainWindowBinder::refresh()
 {
-    const MainModel& m = m_controller->model();
-    const AppSettings& c = m.controls;
-    MainWindow* w = m_window;
-    m_updating = true;
+    refreshOptions();
+    refreshBrowser();
+    refreshSchedule();
+    refreshPreview();
+    refreshHotkey();
+    refreshWindow();
+}
 
+void MainWindowBinder::refreshWindow()
+{
+    const MainModel& m = m_controller->model();
+    MainWindow* w = m_window;
+    const bool updating = std::exchange(m_updating, true);
     // While hidden the window takes the model's position; while shown, the user's moves are
     // written into the model.
     if (!w->isVisible())
         placeWindow();
+    w->changeOnRunCheck()->setChecked(m.changeOnRun == 1);
+    w->changeOnExitCheck()->setChecked(m.changeOnExit == 1);
+    if (QAbstractButton* button = w->orderGroup()->button(m.changeOrder))
+        button->setChecked(true);
+    w->fileList()->setToolTip(m.fileListToolTip);
+    w->setResolutionLine(m.resolutionText);
+    m_updating = updating;
+    if (m.windowVisible != w->isVisible())
+        w->setVisible(m.windowVisible);
+}
 
-    w->changeOnRunCheck()->setChecked(c.changeOnRun == 1);
-    w->changeOnExitCheck()->setChecked(c.changeOnExit == 1);
-    w->timerCheck()->setChecked(c.enableTimer == 1);
-    w->keepAspectCheck()->setChecked(c.saveAspect == 1);
-    w->backColorCheck()->setChecked(c.newBackColor == 1);
-    w->hotkeyCheck(0)->setChecked(c.enabled == 1);
-    w->hotkeyCheck(1)->setChecked(c.ctrl == 1);
-    w->hotkeyCheck(2)->setChecked(c.alt == 1);
-    w->hotkeyCheck(3)->setChecked(c.shift == 1);
-    if (w->intervalField()->text() != c.changeTimer)
-        w->intervalField()->setText(c.changeTimer);
-    w->hotkeyField()->setText(c.key);
-    // A desktop that offers no global hotkey says so on the box rather than pretending.
-    if (m_hotkey && !m_hotkey->state().supported) {
-        w->hotkeyCheck(0)->setEnabled(false);
-        w->hotkeyCheck(0)->setToolTip(m_hotkey->state().unsupportedReason);
-    }
-    // While the hotkey is on, its key and boxes are locked.
-    w->hotkeyField()->setEnabled(m.hotkeyEditable);
-    for (int i = 1; i <= 3; ++i)
-        w->hotkeyCheck(i)->setEnabled(m.hotkeyEditable);
-    if (w->thresholdField()->text() != m.thresholdText)
-        w->thresholdField()->setText(m.thresholdText);
-    w->thresholdScroll()->setValue(c.size);
-
-    // Which layout controls can be used now, and the swatch.
-    w->backColorCheck()->setEnabled(m.backColorEnabled);
-    w->keepAspectCheck()->setEnabled(m.keepAspectEnabled);
-    for (QWidget* part :
-         {static_cast<QWidget*>(w->largeFrame()), static_cast<QWidget*>(w->smallFrame()),
-          static_cast<QWidget*>(w->thresholdField()), static_cast<QWidget*>(w->thresholdScroll())})
-        part->setEnabled(m.autoEnabled);
-    for (int i = 1; i <= 3; ++i) {
-        w->largeOption(i)->setEnabled(m.autoEnabled);
-        w->smallOption(i)->setEnabled(m.autoEnabled);
-    }
-    if (m.swatchColor.isValid())
-        w->setSwatchColor(m.swatchColor);
-    w->swatch()->setVisible(m.swatchVisible);
-
+void MainWindowBinder::refreshOptions()
+{
+    const LayoutOptions& o = m_controller->options();
+    MainWindow* w = m_window;
+    const bool updating = std::exchange(m_updating, true);
     auto select = [](QButtonGroup* group, int id) {
         if (QAbstractButton* button = group->button(id))
             button->setChecked(true);
     };
-    select(w->orderGroup(), m.changeOrder);
-    select(w->layoutGroup(), m.layoutMode);
-    select(w->largeGroup(), m.largeMode);
-    select(w->smallGroup(), m.smallMode);
+    select(w->layoutGroup(), o.layout());
+    select(w->largeGroup(), o.largeMode());
+    select(w->smallGroup(), o.smallMode());
+    w->keepAspectCheck()->setChecked(o.keepAspect());
+    w->backColorCheck()->setChecked(o.backColorChecked());
+    setTextIfChanged(w->thresholdField(), o.thresholdText());
+    w->thresholdScroll()->setValue(o.threshold());
 
-    refreshBrowser();
-
-    w->intervalSpinner()->setValue(m.spinnerValue);
-    w->changeButton()->setEnabled(m.changeEnabled);
-    // The window's icon shows whether timed changes are on, like the tray's.
-    w->setWindowIcon(AppIcons::timerIcon(m.timerIconOn));
-    if (m_tray) {
-        m_tray->setTimerOn(m.timerIconOn);
-        m_tray->setToolTip(m.trayToolTip);
-        // A failed change is told once, not on every refresh.
-        if (m.changeProblem != m_toldProblem) {
-            m_toldProblem = m.changeProblem;
-            if (!m.changeProblem.isEmpty())
-                m_tray->showFailure(m.changeProblem);
-        }
+    // Which layout controls can be used now, and the swatch.
+    w->backColorCheck()->setEnabled(o.backColorEnabled());
+    w->keepAspectCheck()->setEnabled(o.keepAspectEnabled());
+    for (QWidget* part :
+         {static_cast<QWidget*>(w->largeFrame()), static_cast<QWidget*>(w->smallFrame()),
+          static_cast<QWidget*>(w->thresholdField()), static_cast<QWidget*>(w->thresholdScroll())})
+        part->setEnabled(o.autoEnabled());
+    for (int i = 1; i <= 3; ++i) {
+        w->largeOption(i)->setEnabled(o.autoEnabled());
+        w->smallOption(i)->setEnabled(o.autoEnabled());
     }
-    showPreview();
+    w->setSwatchColor(m_controller->swatchColor());
+    w->swatch()->setVisible(o.swatchVisible());
+    m_updating = updating;
+}
 
-    w->lastChangeLabel()->setText(m.lastChangeText);
-    w->nextChangeLabel()->setText(m.nextChangeText);
-    w->remainingLabel()->setText(m.remainingText);
-    w->setResolutionLine(m.resolutionText);
+void MainWindowBinder::refreshSchedule()
+{
+    const ChangeSchedule& s = m_controller->schedule();
+    MainWindow* w = m_window;
+    const bool updating = std::exchange(m_updating, true);
+    setTextIfChanged(w->intervalField(), s.intervalText());
+    if (w->intervalSpinner()->value() != s.spinnerValue())
+        w->intervalSpinner()->setValue(s.spinnerValue());
+    if (w->timerCheck()->isChecked() != s.isTimerEnabled())
+        w->timerCheck()->setChecked(s.isTimerEnabled());
+    setTextIfChanged(w->lastChangeLabel(), s.lastChangeText());
+    setTextIfChanged(w->nextChangeLabel(), s.nextChangeText());
+    setTextIfChanged(w->remainingLabel(), s.remainingText());
+    // The window's icon shows whether timed changes are on, like the tray's.
+    const int icon = s.icon() == TimerIcon::On ? 1 : 0;
+    if (icon != m_timerIcon) {
+        m_timerIcon = icon;
+        w->setWindowIcon(AppIcons::timerIcon(icon == 1));
+        if (m_tray)
+            m_tray->setTimerOn(icon == 1);
+    }
+    if (m_tray)
+        m_tray->setToolTip(s.toolTip());
+    m_updating = updating;
+}
 
-    m_updating = false;
-    if (m.windowVisible != w->isVisible())
-        w->setVisible(m.windowVisible);
+void MainWindowBinder::refreshHotkey()
+{
+    MainWindow* w = m_window;
+    if (!m_hotkey)
+        return;
+    const HotkeyState& s = m_hotkey->state();
+    const bool updating = std::exchange(m_updating, true);
+    w->hotkeyCheck(0)->setChecked(s.checked);
+    w->hotkeyCheck(1)->setChecked(s.ctrl);
+    w->hotkeyCheck(2)->setChecked(s.alt);
+    w->hotkeyCheck(3)->setChecked(s.shift);
+    setTextIfChanged(w->hotkeyField(), s.keyText);
+    // A desktop that offers no global hotkey says so on the box rather than pretending.
+    if (!s.supported) {
+        w->hotkeyCheck(0)->setEnabled(false);
+        w->hotkeyCheck(0)->setToolTip(s.unsupportedReason);
+    }
+    // While the hotkey is on, its key and boxes are locked.
+    w->hotkeyField()->setEnabled(s.editable);
+    for (int i = 1; i <= 3; ++i)
+        w->hotkeyCheck(i)->setEnabled(s.editable);
+    m_updating = updating;
 }
 
 bool MainWindowBinder::eventFilter(QObject* watched, QEvent* event)

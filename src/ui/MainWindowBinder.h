@@ -25,10 +25,10 @@ public:
     // The notification-area icon mirrors the timer state and tells failed changes.
     void setTray(TrayIcon* tray);
 
-    // Key presses in the hotkey field go to the hotkey's capture.
-    void setHotkey(HotkeyController* hotkey) { m_hotkey = hotkey; }
+    // The hotkey's field and boxes mirror it, and what the user does with them goes to it.
+    void setHotkey(HotkeyController* hotkey);
 
-    // Mirrors the model into the window.
+    // Mirrors everything into the window.
     void refresh();
 
 protected:
@@ -38,14 +38,19 @@ private:
     void connectControls();
     void placeWindow();
 
+    void refreshWindow();
+    void refreshOptions();
     void refreshBrowser();
-    void showPreview();
+    void refreshSchedule();
+    void refreshPreview();
+    void refreshHotkey();
     void revealFolder();
 
     MainWindow* m_window;
     TrayIcon* m_tray = nullptr;
     HotkeyController* m_hotkey = nullptr;
     QString m_toldProblem;
+    int m_timerIcon = -1; // the icon the window and the tray show: -1 none yet, 0 off, 1 on
     QFileSystemModel* m_folders = nullptr;
     QString m_treeRoot;
     QString m_treeFolder;

@@ -31,18 +31,19 @@ TEST(AppController, FirstRunShowsTheWindowAndMakesTheWallpaperFile)
     EXPECT_EQ(bmp.size(), QSize(81, 33));
     EXPECT_EQ(bmp.pixelColor(40, 16), rig.colors.desktop);
 
-    EXPECT_EQ(m.controls.wallDir, rig.dir.path());
-    EXPECT_EQ(m.controls.nowWallPaper, -1);
-    EXPECT_EQ(m.controls.top, 1935);
-    EXPECT_EQ(m.controls.left, 2647.5);
+    EXPECT_EQ(rig.controller->settings().wallDir, rig.dir.path());
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, -1);
+    EXPECT_EQ(rig.controller->settings().top, 1935);
+    EXPECT_EQ(rig.controller->settings().left, 2647.5);
     EXPECT_EQ(m.changeOrder, 1);
-    EXPECT_EQ(m.layoutMode, 1);
-    EXPECT_EQ(m.largeMode, 3);
-    EXPECT_EQ(m.smallMode, 2);
+    EXPECT_EQ(rig.controller->options().layout(), 1);
+    EXPECT_EQ(rig.controller->options().largeMode(), 3);
+    EXPECT_EQ(rig.controller->options().smallMode(), 2);
     EXPECT_EQ(m.resolutionText, "現在の解像度 : 1024X768   24ビット");
-    EXPECT_EQ(m.remainingText, "--時間--分--秒");
-    EXPECT_EQ(m.nextChangeText, "--:--:--");                     // the timer is off
-    EXPECT_EQ(m.lastChangeText, ScheduleTexts::timeText(0.375)); // 9:00:00
+    EXPECT_EQ(rig.controller->schedule().remainingText(), "--時間--分--秒");
+    EXPECT_EQ(rig.controller->schedule().nextChangeText(), "--:--:--"); // the timer is off
+    EXPECT_EQ(rig.controller->schedule().lastChangeText(),
+              ScheduleTexts::timeText(0.375)); // 9:00:00
     EXPECT_TRUE(rig.prompts.errors.isEmpty());
 }
 
@@ -79,17 +80,18 @@ TEST(AppController, ALaterRunRestoresTheStoredValuesAndStaysHidden)
     rig.controller->load();
     const MainModel& m = rig.controller->model();
     EXPECT_FALSE(m.windowVisible);
-    EXPECT_EQ(m.controls.changeTimer, "5");
+    EXPECT_EQ(rig.controller->settings().changeTimer, "5");
     EXPECT_EQ(m.changeOrder, 3);
-    EXPECT_EQ(m.layoutMode, 4);
-    EXPECT_EQ(m.largeMode, 1);
-    EXPECT_EQ(m.smallMode, 3);
-    EXPECT_EQ(m.chosenBackColor, ColorValue::fromRgb(255, 0, 0));
-    EXPECT_EQ(m.controls.top, 300);
-    EXPECT_EQ(m.controls.left, 450.5);
-    EXPECT_EQ(m.controls.key, "F9");
-    EXPECT_TRUE(m.timerIconOn);
-    EXPECT_EQ(m.nextChangeText, ScheduleTexts::timeText(0.375 + 5.0 / 1440)); // 9:05:00
+    EXPECT_EQ(rig.controller->options().layout(), 4);
+    EXPECT_EQ(rig.controller->options().largeMode(), 1);
+    EXPECT_EQ(rig.controller->options().smallMode(), 3);
+    EXPECT_EQ(rig.controller->options().chosenBackColor(), ColorValue::fromRgb(255, 0, 0));
+    EXPECT_EQ(rig.controller->settings().top, 300);
+    EXPECT_EQ(rig.controller->settings().left, 450.5);
+    EXPECT_EQ(rig.controller->settings().key, "F9");
+    EXPECT_EQ(rig.controller->schedule().icon(), TimerIcon::On);
+    EXPECT_EQ(rig.controller->schedule().nextChangeText(),
+              ScheduleTexts::timeText(0.375 + 5.0 / 1440)); // 9:05:00
 }
 
 TEST(AppController, AWindowPositionOffTheScreenIsCentred)
@@ -109,8 +111,8 @@ TEST(AppController, AWindowPositionOffTheScreenIsCentred)
         Rig rig;
         rig.writeSettings(QByteArray("[Position]\nTop=") + c.top + "\nLeft=" + c.left + "\n");
         rig.controller->load();
-        EXPECT_EQ(rig.controller->model().controls.top, c.expectedTop) << c.top;
-        EXPECT_EQ(rig.controller->model().controls.left, c.expectedLeft) << c.left;
+        EXPECT_EQ(rig.controller->settings().top, c.expectedTop) << c.top;
+        EXPECT_EQ(rig.controller->settings().left, c.expectedLeft) << c.left;
     }
 }
 
@@ -122,17 +124,18 @@ TEST(AppController, OutOfRangeValuesNeverStopTheStart)
                       "[HotKey]\nKey=\nCtrl=9\n");
     rig.controller->load();
     const MainModel& m = rig.controller->model();
-    EXPECT_EQ(m.controls.nowWallPaper, -1);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, -1);
     EXPECT_EQ(m.changeOrder, 1);
-    EXPECT_EQ(m.layoutMode, 1);
-    EXPECT_EQ(m.controls.enableTimer, 0);
-    EXPECT_EQ(m.chosenBackColor, ColorValue::fromRgb(0, 0, 0)); // "junk" reads as 0
-    EXPECT_EQ(m.controls.backColor, kDefaultBackColor);         // no colour of one's own
-    EXPECT_EQ(m.controls.size, 35);
-    EXPECT_EQ(m.largeMode, 3);
-    EXPECT_EQ(m.smallMode, 2);
-    EXPECT_EQ(m.controls.key, "F12");
-    EXPECT_EQ(m.controls.ctrl, 1);
+    EXPECT_EQ(rig.controller->options().layout(), 1);
+    EXPECT_EQ(rig.controller->settings().enableTimer, 0);
+    EXPECT_EQ(rig.controller->options().chosenBackColor(),
+              ColorValue::fromRgb(0, 0, 0));                             // "junk" reads as 0
+    EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor); // no colour of one's own
+    EXPECT_EQ(rig.controller->settings().size, 35);
+    EXPECT_EQ(rig.controller->options().largeMode(), 3);
+    EXPECT_EQ(rig.controller->options().smallMode(), 2);
+    EXPECT_EQ(rig.controller->settings().key, "F12");
+    EXPECT_EQ(rig.controller->settings().ctrl, 1);
 }
 
 TEST(AppController, NoHidesTheWindowAndYesWritesEverySettingAndEnds)
@@ -169,7 +172,7 @@ TEST(AppController, TheSystemEndsTheProgramWithoutAskingAndTheHotkeyChoiceIsKept
     EXPECT_TRUE(rig.prompts.questions.isEmpty());
     EXPECT_TRUE(rig.controller->hasEnded());
     // The hotkey is off now, but the file keeps the user's choice.
-    EXPECT_EQ(rig.controller->model().controls.enabled, 0);
+    EXPECT_EQ(rig.controller->settings().enabled, 0);
     EXPECT_EQ(rig.stored("HotKey", "Enabled"), "1");
     // A second request (a second signal) does nothing more.
     rig.controller->endBySystem();
@@ -225,11 +228,10 @@ TEST(AppController, TheStoredFolderAndSelectionAreRestored)
         rig.writeSettings("[Main]\n" + c.stored);
         rig.rebuild();
         rig.controller->load();
-        const MainModel& m = rig.controller->model();
-        EXPECT_EQ(m.controls.wallDir, c.folder) << c.stored.constData();
-        EXPECT_EQ(m.controls.nowWallPaper, c.selection) << c.stored.constData();
+        EXPECT_EQ(rig.controller->settings().wallDir, c.folder) << c.stored.constData();
+        EXPECT_EQ(rig.controller->settings().nowWallPaper, c.selection) << c.stored.constData();
         if (c.folder == pics) {
-            EXPECT_EQ(m.fileNames, (QStringList{"a.JPG", "b.gif"}));
+            EXPECT_EQ(rig.controller->browser().files(), (QStringList{"a.JPG", "b.gif"}));
         }
     }
     EXPECT_EQ(rig.controller->model().fileListToolTip,
@@ -261,7 +263,7 @@ TEST(AppController, ADeviceThatIsNotReadyAsksAbortRetryIgnore)
         rig.volumes.list = {{"/", "/"}, {card, "CARD", true}};
         rig.volumes.notReady = {card};
         rig.controller->load();
-        const QString folder = rig.controller->model().controls.wallDir;
+        const QString folder = rig.controller->settings().wallDir;
         rig.prompts.questions.clear();
         rig.prompts.recoveries = c.answers;
         if (c.readyAfterFirstQuestion)
@@ -269,12 +271,11 @@ TEST(AppController, ADeviceThatIsNotReadyAsksAbortRetryIgnore)
                 rig.volumes.notReady.clear();
             };
         rig.controller->changeDrive(card);
-        const MainModel& m = rig.controller->model();
         EXPECT_EQ(rig.prompts.questions.size(), c.questions);
         for (const QString& q : rig.prompts.questions)
             EXPECT_EQ(q, question);
-        EXPECT_EQ(m.drivePath, c.driveStaysNew ? card : QString("/"));
-        EXPECT_EQ(m.controls.wallDir, c.folderMoves ? card : folder);
+        EXPECT_EQ(rig.controller->browser().drive(), c.driveStaysNew ? card : QString("/"));
+        EXPECT_EQ(rig.controller->settings().wallDir, c.folderMoves ? card : folder);
     }
 }
 
@@ -288,24 +289,24 @@ TEST(AppController, TheRotationWalksTheListAndANewFolderStartsAFreshCycle)
     rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=1\n").toUtf8());
     rig.controller->load();
     rig.controller->advanceSelection();
-    EXPECT_EQ(rig.controller->model().controls.nowWallPaper, 2);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, 2);
     rig.controller->advanceSelection();
-    EXPECT_EQ(rig.controller->model().controls.nowWallPaper, 0);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, 0);
 
     rig.controller->setControl(SettingKey::ChangeMode, std::int16_t{3});
     rig.controller->advanceSelection();
-    const auto& flags = rig.controller->rotation().usedFlags();
+    const auto& flags = rig.controller->browser().rotation().usedFlags();
     EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 1);
     rig.controller->changeFolder(pics); // reloading the same folder starts afresh
     EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 0);
-    EXPECT_EQ(rig.controller->model().controls.nowWallPaper, -1);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, -1);
 
     // An empty folder empties the list, and advancing does nothing.
     QDir().mkpath(rig.dir.filePath("empty"));
     rig.controller->changeFolder(rig.dir.filePath("empty"));
-    EXPECT_TRUE(rig.controller->model().fileNames.isEmpty());
+    EXPECT_TRUE(rig.controller->browser().files().isEmpty());
     rig.controller->advanceSelection();
-    EXPECT_EQ(rig.controller->model().controls.nowWallPaper, -1);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, -1);
 }
 
 TEST(AppController, LayoutOptionsEnableTheControlsThatMakeSense)
@@ -326,10 +327,12 @@ TEST(AppController, LayoutOptionsEnableTheControlsThatMakeSense)
         rig.controller->setControl(SettingKey::LargeMode, static_cast<std::int16_t>(c.large));
         rig.controller->setControl(SettingKey::SmallMode, static_cast<std::int16_t>(c.small));
         rig.controller->setControl(SettingKey::Align, static_cast<std::int16_t>(c.layout));
-        const MainModel& m = rig.controller->model();
-        EXPECT_EQ(m.backColorEnabled, c.back) << c.layout << c.large << c.small;
-        EXPECT_EQ(m.keepAspectEnabled, c.aspect) << c.layout << c.large << c.small;
-        EXPECT_EQ(m.autoEnabled, c.automatic) << c.layout << c.large << c.small;
+        EXPECT_EQ(rig.controller->options().backColorEnabled(), c.back)
+            << c.layout << c.large << c.small;
+        EXPECT_EQ(rig.controller->options().keepAspectEnabled(), c.aspect)
+            << c.layout << c.large << c.small;
+        EXPECT_EQ(rig.controller->options().autoEnabled(), c.automatic)
+            << c.layout << c.large << c.small;
     }
 }
 
@@ -337,44 +340,43 @@ TEST(AppController, TheChosenColourIsInEffectOnlyWhereTheScreenStaysUncovered)
 {
     Rig rig;
     rig.controller->load();
-    const MainModel& m = rig.controller->model();
     const ColorValue red = ColorValue::fromRgb(255, 0, 0);
 
-    rig.controller->setBackColorChecked(true);
-    EXPECT_TRUE(m.swatchVisible);
+    rig.controller->clickBackColor(true);
+    EXPECT_TRUE(rig.controller->options().swatchVisible());
     rig.prompts.colors = {QColor(Qt::red)};
     rig.controller->pickBackColor();
-    EXPECT_EQ(m.controls.backColor, red);
-    EXPECT_EQ(m.swatchColor, QColor(Qt::red));
+    EXPECT_EQ(rig.controller->settings().backColor, red);
+    EXPECT_EQ(rig.controller->swatchColor(), QColor(Qt::red));
 
     // A cancelled dialog keeps the colour.
     rig.prompts.colors = {std::nullopt};
     rig.controller->pickBackColor();
-    EXPECT_EQ(m.controls.backColor, red);
+    EXPECT_EQ(rig.controller->settings().backColor, red);
 
     // Tiling covers the screen: the box is off (still checked), no swatch, the desktop colour.
     rig.controller->setControl(SettingKey::Align, std::int16_t{2});
-    EXPECT_FALSE(m.backColorEnabled);
-    EXPECT_EQ(m.controls.newBackColor, 1);
-    EXPECT_FALSE(m.swatchVisible);
-    EXPECT_EQ(m.controls.backColor, kDefaultBackColor);
+    EXPECT_FALSE(rig.controller->options().backColorEnabled());
+    EXPECT_EQ(rig.controller->settings().newBackColor, 1);
+    EXPECT_FALSE(rig.controller->options().swatchVisible());
+    EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
     // Back to centre: the chosen colour returns.
     rig.controller->setControl(SettingKey::Align, std::int16_t{1});
-    EXPECT_TRUE(m.swatchVisible);
-    EXPECT_EQ(m.controls.backColor, red);
+    EXPECT_TRUE(rig.controller->options().swatchVisible());
+    EXPECT_EQ(rig.controller->settings().backColor, red);
 
     // Automatic with centre for both sizes disables the box; enlarging one enables it, but the
     // swatch waits for the next click on a layout or on the box.
     rig.controller->setControl(SettingKey::LargeMode, std::int16_t{1});
     rig.controller->setControl(SettingKey::SmallMode, std::int16_t{1});
     rig.controller->setControl(SettingKey::Align, std::int16_t{4});
-    EXPECT_FALSE(m.backColorEnabled);
-    EXPECT_EQ(m.controls.backColor, kDefaultBackColor);
+    EXPECT_FALSE(rig.controller->options().backColorEnabled());
+    EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
     rig.controller->setControl(SettingKey::LargeMode, std::int16_t{3});
-    EXPECT_TRUE(m.backColorEnabled);
-    EXPECT_EQ(m.controls.backColor, kDefaultBackColor);
-    rig.controller->setBackColorChecked(true);
-    EXPECT_EQ(m.controls.backColor, red);
+    EXPECT_TRUE(rig.controller->options().backColorEnabled());
+    EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
+    rig.controller->clickBackColor(true);
+    EXPECT_EQ(rig.controller->settings().backColor, red);
 }
 
 TEST(AppController, TheThresholdFieldAndScrollBarStayEqual)
@@ -390,13 +392,13 @@ TEST(AppController, TheThresholdFieldAndScrollBarStayEqual)
         Rig rig;
         rig.controller->load();
         rig.controller->setThresholdText(c.typed);
-        EXPECT_EQ(rig.controller->model().controls.size, c.size) << c.typed;
-        EXPECT_EQ(rig.controller->model().thresholdText, c.shown) << c.typed;
+        EXPECT_EQ(rig.controller->settings().size, c.size) << c.typed;
+        EXPECT_EQ(rig.controller->options().thresholdText(), c.shown) << c.typed;
     }
     Rig rig;
     rig.controller->load();
     rig.controller->setControl(SettingKey::Size, std::int16_t{81});
-    EXPECT_EQ(rig.controller->model().thresholdText, "81");
+    EXPECT_EQ(rig.controller->options().thresholdText(), "81");
 }
 
 namespace {
@@ -427,23 +429,22 @@ TEST(AppController, TheChangeCommandShowsTheNextPictureComposedAtScreenSize)
     const QString pics = makeThreePictures(rig);
     rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=1\n").toUtf8());
     rig.controller->load();
-    EXPECT_TRUE(rig.controller->model().changeEnabled); // the stored picture was composed
+    EXPECT_TRUE(rig.controller->change().changeEnabled()); // the stored picture was composed
     EXPECT_TRUE(rig.desktop.shown.isEmpty());
 
     rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 30, 0));
     rig.controller->changeNow();
-    const MainModel& m = rig.controller->model();
-    EXPECT_EQ(m.controls.nowWallPaper, 2);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, 2);
     ASSERT_EQ(rig.desktop.shown.size(), 1);
     EXPECT_EQ(rig.desktop.shown[0].size(), QSize(1024, 768));
     EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::blue));
     EXPECT_EQ(rig.desktop.shown[0].pixelColor(0, 0),
               rig.colors.desktop); // centred on the desktop colour
-    EXPECT_EQ(m.lastChangeText, ScheduleTexts::timeText(9.5 / 24));
-    EXPECT_TRUE(m.changeProblem.isEmpty());
+    EXPECT_EQ(rig.controller->schedule().lastChangeText(), ScheduleTexts::timeText(9.5 / 24));
+    EXPECT_TRUE(rig.controller->change().problem().isEmpty());
 
     rig.controller->changeNow();
-    EXPECT_EQ(m.controls.nowWallPaper, 0);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, 0);
     ASSERT_EQ(rig.desktop.shown.size(), 2);
     EXPECT_EQ(centreOf(rig.desktop.shown[1]), QColor(Qt::red));
 }
@@ -457,15 +458,17 @@ TEST(AppController, ADoubleClickAppliesThatPictureAndCountsAsTheLastChange)
     rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0));
     rig.controller->selectEntry(1); // the click that comes first
     rig.controller->applyEntry(1);
-    const MainModel& m = rig.controller->model();
-    EXPECT_EQ(m.controls.nowWallPaper, 1);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, 1);
     ASSERT_EQ(rig.desktop.shown.size(), 1);
     EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::green));
     // The random cycle is untouched, and the next change is due ten minutes on.
-    const auto& flags = rig.controller->rotation().usedFlags();
+    const auto& flags = rig.controller->browser().rotation().usedFlags();
     EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 0);
-    EXPECT_DOUBLE_EQ(m.lastChangeDate + m.lastChangeTime, 46369 + 10.0 / 24);
-    EXPECT_EQ(m.nextChangeText, ScheduleTexts::timeText(10.0 / 24 + 10.0 / 1440));
+    EXPECT_DOUBLE_EQ(rig.controller->schedule().lastChangeDate() +
+                         rig.controller->schedule().lastChangeTime(),
+                     46369 + 10.0 / 24);
+    EXPECT_EQ(rig.controller->schedule().nextChangeText(),
+              ScheduleTexts::timeText(10.0 / 24 + 10.0 / 1440));
 }
 
 TEST(AppController, TheExitPreparationWritesTheNextPictureWithoutTellingTheDesktop)
@@ -487,11 +490,11 @@ TEST(AppController, WithAnEmptyFolderNothingChanges)
     rig.writeSettings(
         ("[Main]\nWallDir=" + rig.dir.filePath("empty") + "\nChangeOnExit=1\n").toUtf8());
     rig.controller->load();
-    const double before = rig.controller->model().lastChangeTime;
+    const double before = rig.controller->schedule().lastChangeTime();
     rig.clock.moment = rig.clock.moment.addSecs(600);
     rig.controller->changeNow();
     EXPECT_TRUE(rig.desktop.shown.isEmpty());
-    EXPECT_EQ(rig.controller->model().lastChangeTime, before);
+    EXPECT_EQ(rig.controller->schedule().lastChangeTime(), before);
     rig.controller->endBySystem();
     EXPECT_EQ(QImage(rig.wallpaperPath()).size(), QSize(81, 33)); // still the first one
 }
@@ -505,24 +508,24 @@ TEST(AppController, AFailedChangeIsShownWithoutABoxAndTheScheduleGoesOn)
     broken.close();
     rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\n").toUtf8());
     rig.controller->load();
-    const MainModel& m = rig.controller->model();
 
     // A picture that cannot be read: the desktop keeps what it shows.
     rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(11, 0, 0));
     rig.controller->changeNow();
-    EXPECT_EQ(m.controls.nowWallPaper, 1);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, 1);
     EXPECT_TRUE(rig.desktop.shown.isEmpty());
-    EXPECT_TRUE(m.changeProblem.contains("b.bmp"));
-    EXPECT_EQ(m.lastChangeText, ScheduleTexts::timeText(11.0 / 24)); // no retry every second
+    EXPECT_TRUE(rig.controller->change().problem().contains("b.bmp"));
+    EXPECT_EQ(rig.controller->schedule().lastChangeText(),
+              ScheduleTexts::timeText(11.0 / 24)); // no retry every second
 
     // The desktop refuses: said, not boxed; the next good change clears it.
     rig.desktop.answer = WallpaperResult::unsupported("none", "壁紙を設定できません。");
     rig.controller->changeNow();
-    EXPECT_TRUE(m.changeProblem.contains("壁紙を設定できません。"));
-    EXPECT_TRUE(m.changeProblem.contains("WallPaper.bmp"));
+    EXPECT_TRUE(rig.controller->change().problem().contains("壁紙を設定できません。"));
+    EXPECT_TRUE(rig.controller->change().problem().contains("WallPaper.bmp"));
     rig.desktop.answer = WallpaperResult::applied("fake", true);
     rig.controller->changeNow();
-    EXPECT_TRUE(m.changeProblem.isEmpty());
+    EXPECT_TRUE(rig.controller->change().problem().isEmpty());
     EXPECT_TRUE(rig.prompts.errors.isEmpty());
 }
 
@@ -537,13 +540,27 @@ TEST(AppController, AChangeAtStartUpOrTheFileAgainForDesktopsThatForget)
         ASSERT_EQ(rig.desktop.shown.size(), 1);
         EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::green));
     }
+    // A desktop that forgets its wallpaper gets back only one the program composed: never the
+    // first-state file, whether it is made by this start or was left by an earlier one.
+    const struct
     {
+        QSize fileBefore; // empty: no WallPaper.bmp before the start
+        bool reinstalled;
+    } cases[] = {{QSize(), false}, {QSize(81, 33), false}, {QSize(1024, 768), true}};
+    for (const auto& c : cases) {
         Rig rig;
         rig.desktop.persistent = false;
         rig.writeSettings("[Main]\nChangeOnRun=0\n");
+        if (c.fileBefore.isValid()) {
+            QImage before(c.fileBefore, QImage::Format_RGB32);
+            before.fill(Qt::magenta);
+            ASSERT_TRUE(before.save(rig.wallpaperPath(), "BMP"));
+        }
         rig.controller->load();
-        ASSERT_EQ(rig.desktop.shown.size(), 1); // WallPaper.bmp as it is
-        EXPECT_EQ(rig.desktop.shown[0].size(), QSize(81, 33));
+        ASSERT_EQ(rig.desktop.shown.size(), c.reinstalled ? 1 : 0) << c.fileBefore.width();
+        if (c.reinstalled) {
+            EXPECT_EQ(rig.desktop.shown[0].size(), c.fileBefore);
+        }
     }
 }
 
@@ -554,22 +571,21 @@ TEST(AppController, TheTimerChangesWhenDueAndTheIntervalFieldCorrectsItself)
     rig.writeSettings(
         ("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\nEnableTimer=1\nChangeTimer=0\n").toUtf8());
     rig.controller->load();
-    const MainModel& m = rig.controller->model();
-    EXPECT_EQ(m.controls.changeTimer, "1"); // below 1 becomes 1
-    EXPECT_TRUE(m.timerIconOn);
+    EXPECT_EQ(rig.controller->settings().changeTimer, "1"); // below 1 becomes 1
+    EXPECT_EQ(rig.controller->schedule().icon(), TimerIcon::On);
 
     rig.controller->setControl(SettingKey::ChangeTimer, QString("10"));
-    EXPECT_EQ(m.spinnerValue, 10);
+    EXPECT_EQ(rig.controller->schedule().spinnerValue(), 10);
     rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 30));
     rig.controller->schedule().tick();
-    EXPECT_EQ(m.remainingText, "4分30秒");
-    EXPECT_EQ(m.trayToolTip, "あと4分30秒後に変更");
+    EXPECT_EQ(rig.controller->schedule().remainingText(), "4分30秒");
+    EXPECT_EQ(rig.controller->schedule().toolTip(), "あと4分30秒後に変更");
     EXPECT_TRUE(rig.desktop.shown.isEmpty());
 
     rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 10, 0));
     rig.controller->schedule().tick();
     ASSERT_EQ(rig.desktop.shown.size(), 1);
-    EXPECT_EQ(m.controls.nowWallPaper, 1);
+    EXPECT_EQ(rig.controller->settings().nowWallPaper, 1);
     // A clock jump of hours gives one change, not a burst.
     rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(15, 0, 0));
     rig.controller->schedule().tick();
@@ -577,9 +593,9 @@ TEST(AppController, TheTimerChangesWhenDueAndTheIntervalFieldCorrectsItself)
     EXPECT_EQ(rig.desktop.shown.size(), 2);
 
     rig.controller->toggleTimer();
-    EXPECT_FALSE(m.timerIconOn);
-    EXPECT_EQ(m.nextChangeText, "--:--:--");
-    EXPECT_EQ(m.remainingText, "--時間--分--秒");
+    EXPECT_EQ(rig.controller->schedule().icon(), TimerIcon::Off);
+    EXPECT_EQ(rig.controller->schedule().nextChangeText(), "--:--:--");
+    EXPECT_EQ(rig.controller->schedule().remainingText(), "--時間--分--秒");
 }
 
 TEST(AppController, TheHotkeyIsRestoredBeforeItIsTurnedOnAndTurnedOffAfterTheSettingsAreWritten)
@@ -590,7 +606,7 @@ TEST(AppController, TheHotkeyIsRestoredBeforeItIsTurnedOnAndTurnedOffAfterTheSet
     // Each box is restored in turn, then the hotkey is turned on with all of them in place.
     EXPECT_EQ(rig.hotkey.calls,
               (QStringList{"key F9", "mods 000", "mods 010", "mods 011", "enabled 1"}));
-    EXPECT_FALSE(rig.controller->model().hotkeyEditable);
+    EXPECT_TRUE(rig.hotkey.state.enabled);
     rig.controller->endBySystem();
     EXPECT_EQ(rig.hotkey.calls.last(), "enabled 0");
     EXPECT_EQ(rig.stored("HotKey", "Enabled"), "1"); // the user's choice survives
@@ -601,8 +617,8 @@ TEST(AppController, TheHotkeyIsRestoredBeforeItIsTurnedOnAndTurnedOffAfterTheSet
     refused.hotkey.refuse = true;
     refused.writeSettings("[HotKey]\nEnabled=1\n");
     refused.controller->load();
-    EXPECT_EQ(refused.controller->model().controls.enabled, 0);
-    EXPECT_TRUE(refused.controller->model().hotkeyEditable);
+    EXPECT_EQ(refused.controller->settings().enabled, 0);
+    EXPECT_FALSE(refused.hotkey.state.enabled);
 }
 
 TEST(AppController, PickingAColourRedrawsThePreviewAtOnce)
@@ -611,11 +627,11 @@ TEST(AppController, PickingAColourRedrawsThePreviewAtOnce)
     const QString pics = makeThreePictures(rig);
     rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=2\nNewBackColor=1\n").toUtf8());
     rig.controller->load();
-    const MainModel& m = rig.controller->model();
-    ASSERT_FALSE(m.preview.isNull());
-    EXPECT_EQ(centreOf(m.preview), QColor(Qt::blue));
+    ASSERT_FALSE(rig.controller->change().preview().isNull());
+    EXPECT_EQ(centreOf(rig.controller->change().preview()), QColor(Qt::blue));
     rig.prompts.colors = {QColor(Qt::red)};
     rig.controller->pickBackColor();
-    EXPECT_EQ(m.preview.pixelColor(2, 2), QColor(Qt::red)); // the border around the picture
-    EXPECT_EQ(centreOf(m.preview), QColor(Qt::blue));
+    EXPECT_EQ(rig.controller->change().preview().pixelColor(2, 2),
+              QColor(Qt::red)); // the border around the picture
+    EXPECT_EQ(centreOf(rig.controller->change().preview()), QColor(Qt::blue));
 }

@@ -88,7 +88,7 @@ TEST(AppSettings, StoredTextsConvertByTheNumberRules)
     };
     for (const auto& c : cases) {
         RecordingSettingsStore store;
-        const SettingSpec& entry = settingSpec(c.key);
+        const SettingEntry& entry = settingEntry(c.key);
         store.stored[QString(entry.section) + "/" + entry.name] = QString::fromUtf8(c.stored);
         const SettingValue v =
             readSetting(store, c.key, AppSettings::defaultText(c.key, someDefaults()));

@@ -74,21 +74,43 @@ public:
     }
 };
 
-// Records how the hotkey is driven; refuses registration when told to.
+// Holds the hotkey's field and boxes like the real one, records how it is driven and refuses
+// registration when told to.
 class FakeHotkeyPort : public HotkeyPort
 {
 public:
     QStringList calls;
     bool refuse = false;
-    void setKeyText(const QString& keyText) override { calls << "key " + keyText; }
-    void setModifiers(bool ctrl, bool alt, bool shift) override
+    HotkeySettings state;
+    // Runs when a registration is refused, as the real hotkey tells its failure.
+    std::function<void()> onRefusal;
+
+    HotkeySettings hotkeySettings() const override { return state; }
+    bool setKeyText(const QString& keyText) override
+    {
+        calls << "key " + keyText;
+        if (state.enabled)
+            return false;
+        state.keyText = keyText;
+        return true;
+    }
+    bool setModifiers(bool ctrl, bool alt, bool shift) override
     {
         calls << QStringLiteral("mods %1%2%3").arg(int(ctrl)).arg(int(alt)).arg(int(shift));
+        if (state.enabled)
+            return false;
+        state.ctrl = ctrl;
+        state.alt = alt;
+        state.shift = shift;
+        return true;
     }
     bool setEnabled(bool on) override
     {
         calls << QStringLiteral("enabled %1").arg(int(on));
-        return on && !refuse;
+        state.enabled = on && !refuse;
+        if (on && refuse && onRefusal)
+            onRefusal();
+        return state.enabled;
     }
 };
 

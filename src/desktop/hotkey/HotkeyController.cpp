@@ -84,6 +84,11 @@ bool HotkeyController::setModifiers(bool ctrl, bool alt, bool shift)
     return true;
 }
 
+HotkeySettings HotkeyController::hotkeySettings() const
+{
+    return {m_state.keyText, m_state.ctrl, m_state.alt, m_state.shift, m_state.checked};
+}
+
 HotkeyModifiers HotkeyController::modifiers() const
 {
     return hotkeyModifiers(m_state.ctrl, m_state.alt, m_state.shift);

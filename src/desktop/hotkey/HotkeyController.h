@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HotkeyPort.h"
 #include "platform/hotkey/GlobalHotkey.h"
 
 #include <QMetaObject>
@@ -39,7 +40,7 @@ HotkeyModifiers hotkeyModifiers(bool ctrl, bool alt, bool shift);
 // that cannot be registered (taken by another program, kept by the system, a desktop without
 // global hotkeys) is told to the user through registrationFailed(), and the box goes back off:
 // a hotkey that would never fire is not shown as on.
-class HotkeyController : public QObject
+class HotkeyController : public QObject, public HotkeyPort
 {
     Q_OBJECT
 public:
@@ -51,12 +52,14 @@ public:
 
     // The key name and the boxes from the settings file. Start-up sets them before the
     // hotkey is turned on. Refused (false) while on: the field and boxes are locked then.
-    bool setKeyText(const QString& keyText);
-    bool setModifiers(bool ctrl, bool alt, bool shift);
+    bool setKeyText(const QString& keyText) override;
+    bool setModifiers(bool ctrl, bool alt, bool shift) override;
 
     // Check3(0) set by the user or by code. Returns the box's state afterwards: false when
     // turning on failed.
-    bool setEnabled(bool on);
+    bool setEnabled(bool on) override;
+
+    HotkeySettings hotkeySettings() const override;
 
     // A key press in the field: the key's name goes into the field, and for any key but Shift,
     // Ctrl and Alt themselves the three boxes take the press's modifiers. The native codes of

@@ -1,0 +1,92 @@
+#include "BrowserSelection.h"
+
+#include "UserPrompts.h"
+
+#include <QDir>
+
+namespace vernoa {
+
+BrowserSelection::BrowserSelection(const VolumeSource& volumes, UserPrompts& prompts)
+    : m_browser(volumes), m_prompts(prompts)
+{
+}
+
+void BrowserSelection::start(const QString& path)
+{
+    m_browser.showDrive(m_browser.volumeOf(path));
+    changeFolder(path, nullptr);
+    select(-1);
+}
+
+bool BrowserSelection::changeDrive(const QString& rootPath, QString* error)
+{
+    const QString before = m_browser.folder();
+    QString drive = rootPath;
+    for (;;) {
+        QString failure;
+        const FolderBrowser::DriveResult result = m_browser.setDrive(drive, &failure);
+        if (result == FolderBrowser::DriveResult::Ok)
+            break;
+        if (result == FolderBrowser::DriveResult::Failed) {
+            if (error)
+                *error = failure;
+            // A folder that cannot be read is still the folder now, shown as an empty list on
+            // its drive; anything else leaves the drive list at the current folder's drive.
+            if (m_browser.folder() == before)
+                m_browser.showDrive(m_browser.volumeOf(before));
+            break;
+        }
+        const auto answer = m_prompts.askAbortRetryIgnore(
+            QStringLiteral("エラー"), QStringLiteral("デバイスの準備ができていません"));
+        if (answer == UserPrompts::Recovery::Retry)
+            continue;
+        if (answer == UserPrompts::Recovery::Ignore) {
+            m_browser.showDrive(drive); // the drive list shows it; the folder stays
+            break;
+        }
+        // Abort: back to the drive that holds the current folder.
+        drive = m_browser.volumeOf(before);
+        if (drive.isEmpty())
+            break;
+    }
+    if (m_browser.folder() == before)
+        return false;
+    folderLoaded();
+    return true;
+}
+
+bool BrowserSelection::changeFolder(const QString& path, QString* error)
+{
+    QString failure;
+    const bool ok = m_browser.setFolder(path, &failure);
+    if (!ok && error)
+        *error = failure;
+    if (!ok && m_browser.folder() != QDir::cleanPath(path))
+        return false; // not there: nothing changes
+    folderLoaded();
+    return true;
+}
+
+void BrowserSelection::folderLoaded()
+{
+    m_rotation.reset(m_browser.count());
+    m_selected = -1;
+}
+
+bool BrowserSelection::select(int index)
+{
+    if (index < 0 || index >= m_browser.count())
+        index = -1;
+    m_selected = index;
+    return index >= 0;
+}
+
+bool BrowserSelection::advance(ChangeOrder order)
+{
+    if (m_browser.count() == 0)
+        return false;
+    select(m_rotation.advance(m_selected, order));
+    return true;
+}
+
+} // namespace vernoa

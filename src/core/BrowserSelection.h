@@ -1,0 +1,60 @@
+#pragma once
+
+#include "browser/FolderBrowser.h"
+#include "wallpaper/Rotation.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vernoa {
+
+class UserPrompts;
+
+// The picture folder browser with its selection: the drive list, the folder list, the file
+// list and its selected entry, and the rotation that walks the list. The one owner of the
+// folder and the selection. Composing the selected picture is the caller's reaction.
+class BrowserSelection
+{
+public:
+    BrowserSelection(const VolumeSource& volumes, UserPrompts& prompts);
+
+    QList<Volume> volumes() const { return m_browser.volumes(); }
+    // The drive list's value. After "Ignore" it names a drive that is not the folder's.
+    QString drive() const { return m_browser.drive(); }
+    // The folder list's path.
+    QString folder() const { return m_browser.folder(); }
+    // The volume whose tree the folder list shows: always the one that holds the folder.
+    QString folderVolume() const { return m_browser.volumeOf(m_browser.folder()); }
+    const QStringList& files() const { return m_browser.files(); }
+    int count() const { return m_browser.count(); }
+    QString filePath(int index) const { return m_browser.filePath(index); }
+
+    // The file list's selection, -1 for none.
+    int selected() const { return m_selected; }
+    QString selectedPath() const { return m_browser.filePath(m_selected); }
+    const Rotation& rotation() const { return m_rotation; }
+
+    // The start: the drive and folder of `path`, nothing selected.
+    void start(const QString& path);
+    // The user picks a drive. A device that is not ready asks Abort / Retry / Ignore; any other
+    // failure is returned in `error`. True when the folder changed (the list was reloaded and
+    // nothing is selected).
+    bool changeDrive(const QString& rootPath, QString* error);
+    // Goes to a folder. A folder that cannot be read loads as an empty list and says so in
+    // `error`; one that does not exist leaves everything as it was and returns false.
+    bool changeFolder(const QString& path, QString* error);
+    // Selects an entry (-1, or anything outside the list, for none). True when it is an entry.
+    bool select(int index);
+    // Moves the selection to the next entry by `order`; false when the list is empty.
+    bool advance(ChangeOrder order);
+
+private:
+    void folderLoaded();
+
+    FolderBrowser m_browser;
+    UserPrompts& m_prompts;
+    Rotation m_rotation;
+    int m_selected = -1;
+};
+
+} // namespace vernoa
