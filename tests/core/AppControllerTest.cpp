@@ -5,6 +5,7 @@
 #include "support/ControllerRig.h"
 #include "support/SettingsOrder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -634,4 +635,126 @@ TEST(AppController, PickingAColourRedrawsThePreviewAtOnce)
     EXPECT_EQ(rig.controller->change().preview().pixelColor(2, 2),
               QColor(Qt::red)); // the border around the picture
     EXPECT_EQ(centreOf(rig.controller->change().preview()), QColor(Qt::blue));
+}
+
+TEST(AppController, AStoredColourStaysWithTheAutomaticLayout)
+{
+    // The layout's reaction at start-up sees the sub-choices as first selected, so the box
+    // counts as usable and the stored colour is the one in effect, and the one written back.
+    const char* subChoices[] = {"LargeMode=3\n", "LargeMode=1\nSmallMode=1\n"};
+    for (const char* sub : subChoices) {
+        Rig rig;
+        const QString pics = makeThreePictures(rig);
+        rig.writeSettings(("[Main]\nWallDir=" + pics +
+                           "\nNowWallPaper=0\nAlign=4\nNewBackColor=1\nBackColor=65280\n"
+                           "[Auto]\nSize=0\n" +
+                           sub)
+                              .toUtf8());
+        rig.controller->load();
+        EXPECT_EQ(rig.controller->options().backColor(), ColorValue::fromRgb(0, 255, 0)) << sub;
+        EXPECT_EQ(rig.controller->swatchColor(), QColor(0, 255, 0)) << sub;
+        EXPECT_TRUE(rig.controller->options().swatchVisible()) << sub;
+        rig.controller->endBySystem();
+        EXPECT_EQ(rig.stored("Main", "BackColor"), "65280") << sub;
+    }
+}
+
+TEST(AppController, TheChosenColourIsKeptWhileALayoutCoversTheScreen)
+{
+    Rig rig;
+    rig.writeSettings("[Main]\nAlign=1\nNewBackColor=1\nBackColor=255\n");
+    rig.controller->load();
+    rig.controller->setControl(SettingKey::Align, std::int16_t{2});
+    EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
+    rig.controller->endBySystem();
+    EXPECT_EQ(rig.stored("Main", "BackColor"), "255");
+
+    // The next start has the tiles on the desktop colour, and centring brings the red back.
+    rig.rebuild();
+    rig.controller->load();
+    EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
+    rig.controller->setControl(SettingKey::Align, std::int16_t{1});
+    EXPECT_EQ(rig.controller->options().backColor(), ColorValue::fromRgb(255, 0, 0));
+}
+
+TEST(AppController, AFailureDuringTheStartIsToldOnlyOnceTheStartIsOver)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    rig.writeSettings(("[Main]\nWallDir=" + pics +
+                       "\nNowWallPaper=0\nEnableTimer=1\nChangeTimer=1\n[HotKey]\nEnabled=1\n")
+                          .toUtf8());
+    rig.hotkey.refuse = true;
+    rig.hotkey.onRefusal = [&rig] {
+        rig.controller->tellUser("Ctrl+F12 は使用中です。");
+    };
+    bool loadingWhenShown = true;
+    double stampWhenShown = 0;
+    rig.prompts.onError = [&] {
+        loadingWhenShown = rig.controller->isLoading();
+        stampWhenShown = rig.controller->schedule().lastChangeTime();
+    };
+    rig.controller->load();
+    EXPECT_TRUE(rig.prompts.errors.isEmpty()); // no box, no event loop inside the start-up
+
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rig.prompts.errors, QStringList{"ヴェルノア|Ctrl+F12 は使用中です。"});
+    EXPECT_FALSE(loadingWhenShown);
+    EXPECT_GT(stampWhenShown, 0); // the start was stamped before any tick could be served
+    EXPECT_EQ(rig.controller->browser().selected(), 0);
+    EXPECT_TRUE(rig.desktop.shown.isEmpty());
+}
+
+TEST(AppController, AnEndRequestedWhileAQuestionIsOpenEndsTheProgramOnce)
+{
+    Rig rig;
+    rig.controller->load();
+    int ended = 0;
+    QObject::connect(rig.controller.get(), &AppController::ended, [&ended] { ++ended; });
+    rig.prompts.answers = {true};
+    rig.prompts.onQuestion = [&rig] {
+        rig.controller->endBySystem();
+    };
+    EXPECT_TRUE(rig.controller->requestClose());
+    EXPECT_TRUE(rig.controller->hasEnded());
+    EXPECT_EQ(ended, 1); // the Yes that follows does not run the shut-down again
+    EXPECT_TRUE(QFile::exists(rig.settingsPath()));
+
+    // Every later request is answered: the process is told to exit again.
+    rig.controller->endBySystem();
+    EXPECT_EQ(ended, 2);
+}
+
+TEST(AppController, ReturningToTheCurrentDriveKeepsTheListAndItsSelection)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    const QString card = rig.dir.filePath("card");
+    QDir().mkpath(card);
+    rig.volumes.list = {{"/", "/"}, {card, "CARD", true}};
+    rig.volumes.notReady = {card};
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=1\nChangeMode=3\n").toUtf8());
+    rig.controller->load();
+    rig.controller->advanceSelection(); // one random pick is used up
+    const int selected = rig.controller->browser().selected();
+    const QStringList files = rig.controller->browser().files();
+    const std::vector<bool> flags = rig.controller->browser().rotation().usedFlags();
+    // A picture that arrives meanwhile would sort first and shift every entry.
+    QImage late(8, 8, QImage::Format_RGB32);
+    late.fill(Qt::white);
+    ASSERT_TRUE(late.save(pics + "/0.bmp", "BMP"));
+
+    rig.prompts.recoveries = {UserPrompts::Recovery::Abort};
+    rig.controller->changeDrive(card);
+    EXPECT_EQ(rig.controller->browser().drive(), "/");
+    EXPECT_EQ(rig.controller->browser().files(), files);
+    EXPECT_EQ(rig.controller->browser().selected(), selected);
+    EXPECT_EQ(rig.controller->browser().rotation().usedFlags(), flags);
+
+    // Ignore: the drive list names the card, the folder and its tree stay on their own drive.
+    rig.prompts.recoveries = {UserPrompts::Recovery::Ignore};
+    rig.controller->changeDrive(card);
+    EXPECT_EQ(rig.controller->browser().drive(), card);
+    EXPECT_EQ(rig.controller->browser().folder(), pics);
+    EXPECT_EQ(rig.controller->browser().folderVolume(), "/");
 }

@@ -35,6 +35,7 @@ public:
     std::deque<bool> answers;
     std::deque<Recovery> recoveries;
     std::function<void()> onQuestion;         // runs while a question is open
+    std::function<void()> onError;            // runs while a message is shown
     std::deque<std::optional<QColor>> colors; // the colour dialog's answers (nullopt: cancel)
     QStringList questions;
     QStringList errors;
@@ -42,6 +43,8 @@ public:
     bool askYesNo(const QString& title, const QString& text) override
     {
         questions << title + QLatin1Char('|') + text;
+        if (onQuestion)
+            onQuestion();
         if (answers.empty())
             return false;
         const bool answer = answers.front();
@@ -71,6 +74,8 @@ public:
     void showError(const QString& title, const QString& text) override
     {
         errors << title + QLatin1Char('|') + text;
+        if (onError)
+            onError();
     }
 };
 
