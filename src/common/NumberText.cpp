@@ -86,8 +86,11 @@ std::string formatSingle(double value)
     const float single = static_cast<float>(value);
     if (single == 0.0f)
         return "0"; // never "-0"
+    // Plain digits, never an exponent: reading takes only the leading number, so "3e+05" would
+    // come back as 3. The largest single has 39 digits, the smallest 45 decimals after "0.".
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, single);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, single, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
 }
 

@@ -19,7 +19,8 @@ double roundHalfEven(double value);
 std::optional<std::int16_t> toInt16(double value);
 std::optional<std::int32_t> toInt32(double value);
 
-// Shortest decimal text that reads back as the same single-precision number ("1935", "0.1").
+// Shortest plain decimal text, without an exponent, that reads back as the same
+// single-precision number ("1935", "0.1", "300000").
 std::string formatSingle(double value);
 
 } // namespace vernoa

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 using namespace vernoa;
 
@@ -61,8 +63,41 @@ TEST(NumberText, FormatsTheShortestSingleText)
     {
         double in;
         const char* out;
-    } cases[] = {{1935, "1935"},     {0, "0"},     {-0.0, "0"},          {-5, "-5"},
-                 {1234.5, "1234.5"}, {0.1, "0.1"}, {2880.25, "2880.25"}, {1.0 / 3, "0.33333334"}};
+    } cases[] = {{1935, "1935"},
+                 {0, "0"},
+                 {-0.0, "0"},
+                 {-5, "-5"},
+                 {1234.5, "1234.5"},
+                 {2647.5, "2647.5"},
+                 {0.1, "0.1"},
+                 {2880.25, "2880.25"},
+                 {1.0 / 3, "0.33333334"},
+                 // Large and small numbers stay plain decimals: an exponent would read back as
+                 // its leading digits alone ("3e+05" -> 3).
+                 {300000, "300000"},
+                 {-300000, "-300000"},
+                 {1e7, "10000000"},
+                 {12345678, "12345678"},
+                 {123456789, "123456792"}, // the nearest single
+                 {0.0001, "0.0001"},
+                 {-0.00002, "-0.00002"}};
     for (const auto& c : cases)
         EXPECT_EQ(formatSingle(c.in), c.out) << c.in;
+}
+
+TEST(NumberText, EverySingleReadsBackFromItsPlainText)
+{
+    const float singles[] = {std::numeric_limits<float>::max(),
+                             -std::numeric_limits<float>::max(),
+                             std::numeric_limits<float>::min(),
+                             std::numeric_limits<float>::denorm_min(),
+                             3e38f,
+                             123456.79f,
+                             0.1f,
+                             -1e-7f};
+    for (const float single : singles) {
+        const std::string text = formatSingle(single);
+        EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        EXPECT_EQ(static_cast<float>(leadingNumber(text)), single) << text;
+    }
 }

@@ -97,6 +97,30 @@ TEST(AppSettings, StoredTextsConvertByTheNumberRules)
     }
 }
 
+TEST(AppSettings, APositionReadsBackAsWritten)
+{
+    const struct
+    {
+        double position;
+        const char* text;
+    } cases[] = {
+        {2647.5, "2647.5"},   {1935, "1935"},         {300000, "300000"},
+        {-300000, "-300000"}, {12345678, "12345678"}, {1e7, "10000000"},
+    };
+    const std::pair<SettingKey, QString> places[] = {{SettingKey::Top, "Position/Top"},
+                                                     {SettingKey::Left, "Position/Left"}};
+    for (const auto& c : cases) {
+        for (const auto& [key, place] : places) {
+            SCOPED_TRACE(place.toStdString() + "=" + c.text);
+            RecordingSettingsStore store;
+            ASSERT_TRUE(writeSetting(store, key, c.position));
+            EXPECT_EQ(store.stored.value(place).toStdString(), c.text);
+            EXPECT_EQ(readSetting(store, key, AppSettings::defaultText(key, someDefaults())),
+                      SettingValue(c.position));
+        }
+    }
+}
+
 TEST(AppSettings, ReadsAndWritesEveryKeyInTableOrder)
 {
     RecordingSettingsStore store;
