@@ -94,11 +94,15 @@ QButtonGroup* makeOptions(QWidget* parent, const char* base, std::span<const Opt
     return group;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text, Place where)
+// Every label keeps its designed box, widened where the face found on this system, or a text
+// the program sets later, needs more room than the design's face did.
+FittingLabel* makeLabel(QWidget* parent, const char* name, const char* text, Place where)
 {
-    auto* label = place(new QLabel(QString::fromUtf8(text), parent), name, where);
+    auto* label = new FittingLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
     // Labels of the classic forms engine write from the top-left corner of their box.
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setDesignedGeometry(where.pixels());
     return label;
 }
 
@@ -115,26 +119,6 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, const char* text, Place 
 CaptionFrame* makeFrame(QWidget* parent, const char* name, const char* caption, Place where)
 {
     return place(new CaptionFrame(QString::fromUtf8(caption), parent), name, where);
-}
-
-// The design's label sizes fit the texts in its own Japanese face. Where the face found on this
-// system draws a single-line text wider, the label grows away from the side its text is
-// aligned to, so the text is not cut and stays where the design puts it.
-void growToFitText(QLabel* label)
-{
-    if (label->wordWrap() || label->text().isEmpty())
-        return;
-    const int border = label->width() - label->contentsRect().width();
-    const int needed =
-        label->fontMetrics().horizontalAdvance(label->text()) + border + 2 * label->margin();
-    if (needed <= label->width())
-        return;
-    QRect box = label->geometry();
-    if (label->alignment() & Qt::AlignRight)
-        box.setLeft(box.right() + 1 - needed);
-    else
-        box.setWidth(needed);
-    label->setGeometry(box);
 }
 
 // Some check boxes and option buttons of the design are 12 pixels high, less than the box or
@@ -179,8 +163,9 @@ MainWindow::MainWindow(QWidget* parent)
     buildHotkey();
     buildBottom();
 
-    for (QLabel* label : findChildren<QLabel*>())
-        growToFitText(label);
+    // Alignments and fonts are all set by now.
+    for (FittingLabel* label : findChildren<FittingLabel*>())
+        label->fitText();
     for (QCheckBox* check : findChildren<QCheckBox*>())
         growToFitIndicator(check);
     for (QRadioButton* option : findChildren<QRadioButton*>())
@@ -296,10 +281,10 @@ void MainWindow::buildSchedule()
 {
     makeLabel(this, "Label1", "変更間隔", {7440, 3360, 735, 255});
 
+    // Three digits from the keyboard, but a stored interval is shown as it is.
     m_intervalField =
-        place(new QLineEdit(QStringLiteral("10"), this), "Text1", {8280, 3360, 735, 495});
+        place(new TypingLimitField(QStringLiteral("10"), 3, this), "Text1", {8280, 3360, 735, 495});
     m_intervalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_intervalField->setMaxLength(3);
     m_intervalField->setFont(japaneseFont(kLargeFontPointSize));
 
     m_intervalSpinner = place(new UpDownSpinner(this), "UpDown1", {9000, 3360, 240, 495});

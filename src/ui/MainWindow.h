@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/FittingLabel.h"
+#include "ui/TypingLimitField.h"
+
 #include <QWidget>
 
 #include <array>
@@ -72,12 +75,15 @@ public:
     QLabel* previewBox() const { return m_preview; } // Image2
 
     // Change schedule.
-    QLineEdit* intervalField() const { return m_intervalField; }         // Text1
+    // The interval field takes three digits from the keyboard and shows a stored text in full.
+    // The time and countdown labels widen when their text needs it. Set their texts through
+    // these types, not as QLineEdit or QLabel.
+    TypingLimitField* intervalField() const { return m_intervalField; }  // Text1
     UpDownSpinner* intervalSpinner() const { return m_intervalSpinner; } // UpDown1
     QCheckBox* timerCheck() const { return m_timerCheck; }               // Check2
-    QLabel* lastChangeLabel() const { return m_lastChange; }             // Label4
-    QLabel* nextChangeLabel() const { return m_nextChange; }             // Label6
-    QLabel* remainingLabel() const { return m_remaining; }               // Label7
+    FittingLabel* lastChangeLabel() const { return m_lastChange; }       // Label4
+    FittingLabel* nextChangeLabel() const { return m_nextChange; }       // Label6
+    FittingLabel* remainingLabel() const { return m_remaining; }         // Label7
 
     // Change at start-up and at exit.
     QCheckBox* changeOnRunCheck() const { return m_changeOnRun; }   // Check1
@@ -87,8 +93,8 @@ public:
     QCheckBox* hotkeyCheck(int i) const;                     // Check3(i), i = 0..3
     QLineEdit* hotkeyField() const { return m_hotkeyField; } // Text2
 
-    // The resolution line under the preview.
-    QLabel* resolutionLabel() const { return m_resolution; } // Label10
+    // The resolution line under the preview; it widens when its text needs it.
+    FittingLabel* resolutionLabel() const { return m_resolution; } // Label10
     void setResolutionLine(const QString& text);
 
     QPushButton* changeButton() const { return m_change; } // Command1
@@ -128,19 +134,19 @@ private:
     QFrame* m_swatch = nullptr;
     QLabel* m_preview = nullptr;
 
-    QLineEdit* m_intervalField = nullptr;
+    TypingLimitField* m_intervalField = nullptr;
     UpDownSpinner* m_intervalSpinner = nullptr;
     QCheckBox* m_timerCheck = nullptr;
     QCheckBox* m_changeOnRun = nullptr;
     QCheckBox* m_changeOnExit = nullptr;
-    QLabel* m_lastChange = nullptr;
-    QLabel* m_nextChange = nullptr;
-    QLabel* m_remaining = nullptr;
+    FittingLabel* m_lastChange = nullptr;
+    FittingLabel* m_nextChange = nullptr;
+    FittingLabel* m_remaining = nullptr;
 
     std::array<QCheckBox*, 4> m_hotkeyChecks{};
     QLineEdit* m_hotkeyField = nullptr;
 
-    QLabel* m_resolution = nullptr;
+    FittingLabel* m_resolution = nullptr;
     QPushButton* m_change = nullptr;
     QPushButton* m_close = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -43,6 +44,17 @@ TEST(MainWindowBinder, TheWindowMirrorsTheLoadedSettings)
     EXPECT_TRUE(b.window.largeOption(3)->isChecked());
     EXPECT_TRUE(b.window.smallOption(2)->isChecked());
     EXPECT_TRUE(b.window.hotkeyCheck(1)->isChecked());
+}
+
+TEST(MainWindowBinder, AStoredIntervalIsShownAsStored)
+{
+    // Longer than the three digits the field takes from the keyboard.
+    Rig rig;
+    rig.writeSettings("[Main]\r\nChangeTimer=0005\r\n");
+    MainWindow window;
+    MainWindowBinder binder(&window, rig.controller.get());
+    rig.controller->load();
+    EXPECT_EQ(window.intervalField()->text().toStdString(), "0005");
 }
 
 TEST(MainWindowBinder, ClosingAsksAndNoHidesTheWindow)

@@ -24,7 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 namespace vernoa {
 namespace {
@@ -352,6 +356,117 @@ TEST(MainWindowTest, FieldsKeepAlignmentLengthAndReadOnlyMode)
     }
     const auto* remaining = window.remainingLabel();
     EXPECT_FALSE(remaining->autoFillBackground()) << "the countdown draws on the window";
+}
+
+TEST(MainWindowTest, TheIntervalFieldShowsAStoredTextInFullAndTakesThreeDigits)
+{
+    // Keys: '<' backspace, '>' delete, '^' home, ')' right arrow; anything else is typed.
+    const struct
+    {
+        const char* set;
+        const char* keys;
+        const char* shown;
+    } kCases[] = {
+        {"0005", "", "0005"},       {"12345", "", "12345"},
+        {"0005", "7", "0005"},      // no longer by typing
+        {"0005", "<9", "000"},      // shortened to three, the limit is three again
+        {"0005", "<<98", "009"},    // room for one more
+        {"12345", "^)>><7", "745"}, // the cursor stays where the user deleted
+        {"10", "56", "105"},        {"", "1234", "123"},
+        {"999", "^1", "999"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.set) + " + " + c.keys);
+        MainWindow window;
+        auto* field = window.intervalField();
+        field->setText(QString::fromLatin1(c.set));
+        EXPECT_EQ(field->text().toStdString(), c.set);
+        for (const char* key = c.keys; *key != '\0'; ++key) {
+            switch (*key) {
+            case '<':
+                QTest::keyClick(field, Qt::Key_Backspace);
+                break;
+            case '>':
+                QTest::keyClick(field, Qt::Key_Delete);
+                break;
+            case '^':
+                QTest::keyClick(field, Qt::Key_Home);
+                break;
+            case ')':
+                QTest::keyClick(field, Qt::Key_Right);
+                break;
+            default:
+                QTest::keyClick(field, *key);
+            }
+        }
+        EXPECT_EQ(field->text().toStdString(), c.shown);
+    }
+}
+
+TEST(MainWindowTest, ComputedTextsWidenTheirLabelsAwayFromTheAlignedEdge)
+{
+    using SetText = std::function<void(MainWindow&, const QString&)>;
+    const SetText last = [](MainWindow& w, const QString& t) {
+        w.lastChangeLabel()->setText(t);
+    };
+    const SetText next = [](MainWindow& w, const QString& t) {
+        w.nextChangeLabel()->setText(t);
+    };
+    const SetText remaining = [](MainWindow& w, const QString& t) {
+        w.remainingLabel()->setText(t);
+    };
+    const SetText resolution = [](MainWindow& w, const QString& t) {
+        w.setResolutionLine(t);
+    };
+    const struct
+    {
+        const char* name;
+        SetText set;
+        const char* text;
+        double pointSize; // a face that draws larger; 0: the label's own
+    } kCases[] = {
+        {"Label4", last, "4:14:38 AM", 0},
+        {"Label6", next, "12:59:59 PM", 0},
+        {"Label6", next, "23:59:59", 40},
+        {"Label7", remaining, "23時間59分59秒", 30},
+        {"Label10", resolution, "現在の解像度 : 3840X2160   32ビット", 20},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        MainWindow window;
+        auto* label = qobject_cast<QLabel*>(control(window, c.name));
+        ASSERT_NE(label, nullptr);
+        const auto row =
+            std::find_if(std::begin(kControls), std::end(kControls),
+                         [&](const ControlRow& r) { return r.name == std::string_view(c.name); });
+        ASSERT_NE(row, std::end(kControls));
+        const QRect design = designPixels(*row);
+
+        const QString text = QString::fromUtf8(c.text);
+        c.set(window, text);
+        EXPECT_EQ(label->text(), text);
+        // A face drawing larger, taken after the text, widens the label just as well.
+        if (c.pointSize > 0) {
+            QFont font = label->font();
+            font.setPointSizeF(c.pointSize);
+            label->setFont(font);
+        }
+        const int advance = label->fontMetrics().horizontalAdvance(text);
+        ASSERT_GT(advance, design.width()) << "the text should need more room than the design";
+        EXPECT_GE(label->contentsRect().width(), advance);
+        const QRect box = label->geometry();
+        EXPECT_EQ(box.top(), design.top());
+        EXPECT_EQ(box.height(), design.height());
+        if (label->alignment() & Qt::AlignRight) {
+            EXPECT_EQ(box.right(), design.right());
+        } else {
+            EXPECT_EQ(box.left(), design.left());
+        }
+
+        // A short text again: the label has its designed box, no narrower.
+        c.set(window, QStringLiteral("-"));
+        EXPECT_EQ(label->geometry(), design);
+    }
 }
 
 TEST(MainWindowTest, OptionGroupsAreSeparateAndIndexedFromOne)
