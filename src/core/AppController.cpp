@@ -1,15 +1,14 @@
 #include "AppController.h"
 
+#include "AppLifecycle.h"
+
 #include "Clock.h"
 #include "HotkeyPort.h"
-#include "SettingsStore.h"
 #include "UserPrompts.h"
 #include "platform/DisplayQuery.h"
 #include "platform/SystemColors.h"
 #include "platform/WallpaperSetter.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -65,32 +64,7 @@ QColor AppController::swatchColor() const
 
 AppSettings AppController::settings() const
 {
-    AppSettings s;
-    s.wallDir = m_browser.folder();
-    s.nowWallPaper = static_cast<std::int16_t>(m_browser.selected());
-    s.changeTimer = m_schedule.intervalText();
-    s.changeOnRun = m_model.changeOnRun;
-    s.changeOnExit = m_model.changeOnExit;
-    s.enableTimer = m_schedule.isTimerEnabled() ? 1 : 0;
-    s.changeMode = m_model.changeOrder;
-    s.align = m_options.layout();
-    s.saveAspect = m_options.keepAspect() ? 1 : 0;
-    s.newBackColor = m_options.backColorChecked() ? 1 : 0;
-    // The colour the user chose, also while a layout that covers the whole screen has the
-    // desktop colour in effect: it comes back with the next start.
-    s.backColor = m_options.chosenBackColor();
-    s.size = m_options.threshold();
-    s.largeMode = m_options.largeMode();
-    s.smallMode = m_options.smallMode();
-    s.top = m_model.top;
-    s.left = m_model.left;
-    const HotkeySettings hotkey = m_services.hotkey->hotkeySettings();
-    s.key = hotkey.keyText;
-    s.ctrl = hotkey.ctrl ? 1 : 0;
-    s.alt = hotkey.alt ? 1 : 0;
-    s.shift = hotkey.shift ? 1 : 0;
-    s.enabled = hotkey.enabled ? 1 : 0;
-    return s;
+    return AppLifecycle::settingsOf(*this);
 }
 
 // --- Start-up ---
@@ -98,21 +72,7 @@ AppSettings AppController::settings() const
 void AppController::load()
 {
     m_loading = true;
-    // The swatch starts with the desktop colour as both the default and the chosen one, the
-    // order is ascending and no layout is selected yet (LayoutOptions and MainModel start so).
-    const bool hadWallpaperFile = makeWallpaperFile();
-    // Restoring sets off one composition per restored control; only the last one can be seen,
-    // so the picture is composed once, when the options are all in place.
-    m_change.holdCompositions(true);
-    startBrowserInProgramFolder();
-    const bool firstRun = showWindowOnFirstRun();
-    const StoredOptions stored = restoreSettings();
-    m_schedule.stampStart();
-    m_schedule.applyTimerState();
-    selectStoredOptions(stored);
-    m_change.holdCompositions(false);
-    changeOrReinstallAtStart(firstRun, hadWallpaperFile);
-    fillStartTexts();
+    AppLifecycle(*this).start();
     m_loading = false;
 
     emit windowChanged();
@@ -123,131 +83,6 @@ void AppController::load()
     // What went wrong on the way is told now, from the event loop, when the program runs.
     if (!m_heldMessages.isEmpty())
         QTimer::singleShot(0, this, &AppController::showHeldMessages);
-}
-
-bool AppController::makeWallpaperFile()
-{
-    const bool existed = QFileInfo::exists(m_services.folder.wallpaperFile());
-    const QString error = m_change.ensureWallpaperFile();
-    if (!error.isEmpty())
-        tellUser(error);
-    return existed;
-}
-
-void AppController::startBrowserInProgramFolder()
-{
-    m_browser.start(m_services.folder.path);
-}
-
-bool AppController::showWindowOnFirstRun()
-{
-    // No settings file yet: the user sees the window. Later runs start in the tray.
-    const bool firstRun = !QFileInfo::exists(m_services.folder.settingsFile());
-    if (firstRun)
-        m_model.windowVisible = true;
-    return firstRun;
-}
-
-AppController::StoredOptions AppController::restoreSettings()
-{
-    std::unique_ptr<SettingsStore> store = m_services.openSettings();
-    const DisplayMode mode = m_services.display->current();
-    const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
-    AppSettings::Defaults defaults;
-    defaults.programFolder = m_services.folder.path;
-    defaults.centringTop = centringTwips(mode.height / dpr, kWindowHeightTwips);
-    defaults.centringLeft = centringTwips(mode.width / dpr, kWindowWidthTwips);
-
-    StoredOptions options;
-    for (const SettingEntry& entry : settingTable()) {
-        defaults.swatchColor = m_options.backColor();
-        const QString defaultText = AppSettings::defaultText(entry.key, defaults);
-        SettingValue value = readSetting(*store, entry.key, defaultText);
-        if (!isValidSetting(entry.key, value)) {
-            qCInfo(lcCore) << "stored" << entry.name << "is out of range; using its default";
-            value = convertSetting(entry.key, defaultText);
-        }
-        switch (entry.key) {
-        case SettingKey::WallDir: {
-            QString error;
-            if (!m_browser.changeFolder(std::get<QString>(value), &error))
-                qCInfo(lcCore) << "stored folder is gone; staying in" << m_browser.folder();
-            else if (!error.isEmpty() && m_model.windowVisible)
-                tellUser(error);
-            break;
-        }
-        case SettingKey::NowWallPaper:
-            selectEntry(std::get<std::int16_t>(value));
-            break;
-        // The option buttons are selected once everything else is in place.
-        case SettingKey::ChangeMode:
-            options.changeMode = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::Align:
-            options.align = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::LargeMode:
-            options.largeMode = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::SmallMode:
-            options.smallMode = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::Top:
-        case SettingKey::Left:
-            restoreWindowPosition(entry.key, std::get<double>(value));
-            break;
-        default:
-            // Setting a control runs its reaction.
-            setControl(entry.key, value);
-            break;
-        }
-    }
-    return options;
-}
-
-void AppController::restoreWindowPosition(SettingKey key, double stored)
-{
-    // Only the top-left corner has to be on the screen.
-    const DisplayMode mode = m_services.display->current();
-    const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
-    const bool top = key == SettingKey::Top;
-    const double screen = (top ? mode.height : mode.width) / dpr;
-    const double centre = centringTwips(screen, top ? kWindowHeightTwips : kWindowWidthTwips);
-    const double value = stored >= screen * kTwipsPerPixel || stored < 0 ? centre : stored;
-    (top ? m_model.top : m_model.left) = value;
-}
-
-void AppController::selectStoredOptions(const StoredOptions& stored)
-{
-    // Selecting each stored option runs its group's reaction. The layout's reaction judges by
-    // the automatic sub-choices as they are selected before their own stored values follow.
-    setControl(SettingKey::ChangeMode, stored.changeMode);
-    setControl(SettingKey::Align, stored.align);
-    setControl(SettingKey::LargeMode, stored.largeMode);
-    setControl(SettingKey::SmallMode, stored.smallMode);
-}
-
-void AppController::changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile)
-{
-    if (m_model.changeOnRun == 1) {
-        changeNow();
-        return;
-    }
-    // A desktop that forgets its wallpaper when it restarts (a bare X server, sway, Hyprland)
-    // is given the last composed wallpaper again; never a file made only just now.
-    if (!firstRun && hadWallpaperFile && m_services.wallpaper &&
-        !m_services.wallpaper->persistsAcrossRestart())
-        m_change.reinstallComposed();
-}
-
-void AppController::fillStartTexts()
-{
-    m_schedule.resetCountdown();
-    m_model.fileListToolTip =
-        QStringLiteral("壁紙の一覧です。\nクリックすると、プレビューを表示します。\n"
-                       "ダブルクリックすると、その壁紙に壁紙を変更します。");
-    const DisplayMode mode = m_services.display->current();
-    m_model.resolutionText = resolutionLine(mode.width, mode.height, mode.depth);
 }
 
 void AppController::tellUser(const QString& text)
@@ -300,42 +135,14 @@ void AppController::endBySystem()
     shutdown(false);
 }
 
-void AppController::prepareNextWallpaper()
-{
-    if (m_model.changeOnExit == 1)
-        m_change.prepareNext(changeOrder());
-}
-
 bool AppController::saveSettings(bool tellUser)
 {
-    std::unique_ptr<SettingsStore> store = m_services.openSettings();
-    const bool allStored = settings().write(*store);
-    const bool saved = store->save();
-    if (saved && allStored)
-        return true;
-    const QString text = !saved ? store->errorText()
-                                : QStringLiteral("設定の一部を保存できませんでした: %1")
-                                      .arg(store->rejectedKeys().join(QStringLiteral(", ")));
-    qCWarning(lcCore).noquote() << text;
-    if (tellUser)
-        m_services.prompts->showError(kTitle, text);
-    return false;
-}
-
-void AppController::turnOffHotkey()
-{
-    // After the settings were written, so the stored choice stays.
-    m_services.hotkey->setEnabled(false);
+    return AppLifecycle(*this).saveSettings(tellUser);
 }
 
 void AppController::shutdown(bool tellUser)
 {
-    prepareNextWallpaper();
-    saveSettings(tellUser);
-    // The notification-area icon goes with the `ended` signal.
-    turnOffHotkey();
-    m_schedule.setTimerEnabled(false);
-    m_model.windowVisible = false;
+    AppLifecycle(*this).end(tellUser);
     m_ended = true;
     emit windowChanged();
     emit ended();

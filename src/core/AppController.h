@@ -135,27 +135,9 @@ signals:
     void ended();
 
 private:
-    // The option buttons' values read from the file, selected once the rest is restored.
-    struct StoredOptions
-    {
-        std::int16_t changeMode = 1;
-        std::int16_t align = 1;
-        std::int16_t largeMode = 3;
-        std::int16_t smallMode = 2;
-    };
+    friend class AppLifecycle;
 
-    bool makeWallpaperFile();
-    void startBrowserInProgramFolder();
-    bool showWindowOnFirstRun();
-    StoredOptions restoreSettings();
-    void restoreWindowPosition(SettingKey key, double stored);
-    void selectStoredOptions(const StoredOptions& stored);
-    void changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile);
-    void fillStartTexts();
     void showHeldMessages();
-
-    void prepareNextWallpaper();
-    void turnOffHotkey();
     void shutdown(bool tellUser);
 
     ChangeOrder changeOrder() const;

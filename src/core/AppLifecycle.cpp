@@ -1,0 +1,239 @@
+#include "AppLifecycle.h"
+
+#include "AppController.h"
+#include "HotkeyPort.h"
+#include "SettingsStore.h"
+#include "UserPrompts.h"
+#include "platform/DisplayQuery.h"
+#include "platform/WallpaperSetter.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+namespace vernoa {
+
+Q_LOGGING_CATEGORY(lcLifecycle, "vernoa.core.lifecycle", QtWarningMsg)
+
+namespace {
+const QString kTitle = QStringLiteral("ヴェルノア");
+} // namespace
+
+AppLifecycle::AppLifecycle(AppController& app) : m_app(app) {}
+
+AppSettings AppLifecycle::settingsOf(const AppController& app)
+{
+    AppSettings s;
+    s.wallDir = app.m_browser.folder();
+    s.nowWallPaper = static_cast<std::int16_t>(app.m_browser.selected());
+    s.changeTimer = app.m_schedule.intervalText();
+    s.changeOnRun = app.m_model.changeOnRun;
+    s.changeOnExit = app.m_model.changeOnExit;
+    s.enableTimer = app.m_schedule.isTimerEnabled() ? 1 : 0;
+    s.changeMode = app.m_model.changeOrder;
+    s.align = app.m_options.layout();
+    s.saveAspect = app.m_options.keepAspect() ? 1 : 0;
+    s.newBackColor = app.m_options.backColorChecked() ? 1 : 0;
+    // The colour the user chose, also while a layout that covers the whole screen has the
+    // desktop colour in effect: it comes back with the next start.
+    s.backColor = app.m_options.chosenBackColor();
+    s.size = app.m_options.threshold();
+    s.largeMode = app.m_options.largeMode();
+    s.smallMode = app.m_options.smallMode();
+    s.top = app.m_model.top;
+    s.left = app.m_model.left;
+    const HotkeySettings hotkey = app.m_services.hotkey->hotkeySettings();
+    s.key = hotkey.keyText;
+    s.ctrl = hotkey.ctrl ? 1 : 0;
+    s.alt = hotkey.alt ? 1 : 0;
+    s.shift = hotkey.shift ? 1 : 0;
+    s.enabled = hotkey.enabled ? 1 : 0;
+    return s;
+}
+
+void AppLifecycle::start()
+{
+    // The swatch starts with the desktop colour as both the default and the chosen one, the
+    // order is ascending and no layout is selected yet (LayoutOptions and MainModel start so).
+    const bool hadWallpaperFile = makeWallpaperFile();
+    // Restoring sets off one composition per restored control; only the last one can be seen,
+    // so the picture is composed once, when the options are all in place.
+    m_app.m_change.holdCompositions(true);
+    startBrowserInProgramFolder();
+    const bool firstRun = showWindowOnFirstRun();
+    const StoredOptions stored = restoreSettings();
+    m_app.m_schedule.stampStart();
+    m_app.m_schedule.applyTimerState();
+    selectStoredOptions(stored);
+    m_app.m_change.holdCompositions(false);
+    changeOrReinstallAtStart(firstRun, hadWallpaperFile);
+    fillStartTexts();
+}
+
+bool AppLifecycle::makeWallpaperFile()
+{
+    const bool existed = QFileInfo::exists(m_app.m_services.folder.wallpaperFile());
+    const QString error = m_app.m_change.ensureWallpaperFile();
+    if (!error.isEmpty())
+        m_app.tellUser(error);
+    return existed;
+}
+
+void AppLifecycle::startBrowserInProgramFolder()
+{
+    m_app.m_browser.start(m_app.m_services.folder.path);
+}
+
+bool AppLifecycle::showWindowOnFirstRun()
+{
+    // No settings file yet: the user sees the window. Later runs start in the tray.
+    const bool firstRun = !QFileInfo::exists(m_app.m_services.folder.settingsFile());
+    if (firstRun)
+        m_app.m_model.windowVisible = true;
+    return firstRun;
+}
+
+AppLifecycle::StoredOptions AppLifecycle::restoreSettings()
+{
+    std::unique_ptr<SettingsStore> store = m_app.m_services.openSettings();
+    const DisplayMode mode = m_app.m_services.display->current();
+    const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
+    AppSettings::Defaults defaults;
+    defaults.programFolder = m_app.m_services.folder.path;
+    defaults.centringTop =
+        m_app.centringTwips(mode.height / dpr, AppController::kWindowHeightTwips);
+    defaults.centringLeft = m_app.centringTwips(mode.width / dpr, AppController::kWindowWidthTwips);
+
+    StoredOptions options;
+    for (const SettingEntry& entry : settingTable()) {
+        defaults.swatchColor = m_app.m_options.backColor();
+        const QString defaultText = AppSettings::defaultText(entry.key, defaults);
+        SettingValue value = readSetting(*store, entry.key, defaultText);
+        if (!isValidSetting(entry.key, value)) {
+            qCInfo(lcLifecycle) << "stored" << entry.name << "is out of range; using its default";
+            value = convertSetting(entry.key, defaultText);
+        }
+        switch (entry.key) {
+        case SettingKey::WallDir: {
+            QString error;
+            if (!m_app.m_browser.changeFolder(std::get<QString>(value), &error))
+                qCInfo(lcLifecycle)
+                    << "stored folder is gone; staying in" << m_app.m_browser.folder();
+            else if (!error.isEmpty() && m_app.m_model.windowVisible)
+                m_app.tellUser(error);
+            break;
+        }
+        case SettingKey::NowWallPaper:
+            m_app.selectEntry(std::get<std::int16_t>(value));
+            break;
+        // The option buttons are selected once everything else is in place.
+        case SettingKey::ChangeMode:
+            options.changeMode = std::get<std::int16_t>(value);
+            break;
+        case SettingKey::Align:
+            options.align = std::get<std::int16_t>(value);
+            break;
+        case SettingKey::LargeMode:
+            options.largeMode = std::get<std::int16_t>(value);
+            break;
+        case SettingKey::SmallMode:
+            options.smallMode = std::get<std::int16_t>(value);
+            break;
+        case SettingKey::Top:
+        case SettingKey::Left:
+            restoreWindowPosition(entry.key, std::get<double>(value));
+            break;
+        default:
+            // Setting a control runs its reaction.
+            m_app.setControl(entry.key, value);
+            break;
+        }
+    }
+    return options;
+}
+
+void AppLifecycle::restoreWindowPosition(SettingKey key, double stored)
+{
+    // Only the top-left corner has to be on the screen.
+    const DisplayMode mode = m_app.m_services.display->current();
+    const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
+    const bool top = key == SettingKey::Top;
+    const double screen = (top ? mode.height : mode.width) / dpr;
+    const double centre = m_app.centringTwips(screen, top ? AppController::kWindowHeightTwips
+                                                          : AppController::kWindowWidthTwips);
+    const double value =
+        stored >= screen * AppController::kTwipsPerPixel || stored < 0 ? centre : stored;
+    (top ? m_app.m_model.top : m_app.m_model.left) = value;
+}
+
+void AppLifecycle::selectStoredOptions(const StoredOptions& stored)
+{
+    // Selecting each stored option runs its group's reaction. The layout's reaction judges by
+    // the automatic sub-choices as they are selected before their own stored values follow.
+    m_app.setControl(SettingKey::ChangeMode, stored.changeMode);
+    m_app.setControl(SettingKey::Align, stored.align);
+    m_app.setControl(SettingKey::LargeMode, stored.largeMode);
+    m_app.setControl(SettingKey::SmallMode, stored.smallMode);
+}
+
+void AppLifecycle::changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile)
+{
+    if (m_app.m_model.changeOnRun == 1) {
+        m_app.changeNow();
+        return;
+    }
+    // A desktop that forgets its wallpaper when it restarts (a bare X server, sway, Hyprland)
+    // is given the last composed wallpaper again; never a file made only just now.
+    if (!firstRun && hadWallpaperFile && m_app.m_services.wallpaper &&
+        !m_app.m_services.wallpaper->persistsAcrossRestart())
+        m_app.m_change.reinstallComposed();
+}
+
+void AppLifecycle::fillStartTexts()
+{
+    m_app.m_schedule.resetCountdown();
+    m_app.m_model.fileListToolTip =
+        QStringLiteral("壁紙の一覧です。\nクリックすると、プレビューを表示します。\n"
+                       "ダブルクリックすると、その壁紙に壁紙を変更します。");
+    const DisplayMode mode = m_app.m_services.display->current();
+    m_app.m_model.resolutionText = m_app.resolutionLine(mode.width, mode.height, mode.depth);
+}
+
+void AppLifecycle::prepareNextWallpaper()
+{
+    if (m_app.m_model.changeOnExit == 1)
+        m_app.m_change.prepareNext(m_app.changeOrder());
+}
+
+bool AppLifecycle::saveSettings(bool tellUser)
+{
+    std::unique_ptr<SettingsStore> store = m_app.m_services.openSettings();
+    const bool allStored = settingsOf(m_app).write(*store);
+    const bool saved = store->save();
+    if (saved && allStored)
+        return true;
+    const QString text = !saved ? store->errorText()
+                                : QStringLiteral("設定の一部を保存できませんでした: %1")
+                                      .arg(store->rejectedKeys().join(QStringLiteral(", ")));
+    qCWarning(lcLifecycle).noquote() << text;
+    if (tellUser)
+        m_app.m_services.prompts->showError(kTitle, text);
+    return false;
+}
+
+void AppLifecycle::turnOffHotkey()
+{
+    // After the settings were written, so the stored choice stays.
+    m_app.m_services.hotkey->setEnabled(false);
+}
+
+void AppLifecycle::end(bool tellUser)
+{
+    prepareNextWallpaper();
+    saveSettings(tellUser);
+    // The notification-area icon goes with the controller's `ended` signal.
+    turnOffHotkey();
+    m_app.m_schedule.setTimerEnabled(false);
+    m_app.m_model.windowVisible = false;
+}
+
+} // namespace vernoa
