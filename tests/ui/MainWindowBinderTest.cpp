@@ -3,12 +3,18 @@
 #include "ui/MainWindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace vernoa;
@@ -22,12 +28,27 @@ struct BoundWindow
     MainWindow window;
     std::unique_ptr<MainWindowBinder> binder;
 
-    BoundWindow()
+    // `prepare` writes the settings or sets up the rig's fakes before the start.
+    explicit BoundWindow(const std::function<void(Rig&)>& prepare = {})
     {
+        if (prepare)
+            prepare(rig);
         binder = std::make_unique<MainWindowBinder>(&window, rig.controller.get());
         rig.controller->load();
     }
 };
+
+QString makePictures(Rig& rig)
+{
+    const QString pics = rig.dir.filePath("pics");
+    QDir().mkpath(pics);
+    for (const char* name : {"a.bmp", "b.bmp"}) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        image.save(pics + "/" + name, "BMP");
+    }
+    return pics;
+}
 
 } // namespace
 
@@ -85,4 +106,41 @@ TEST(MainWindowBinder, MinimisingHidesTheWindow)
     EXPECT_FALSE(b.window.isVisible());
     EXPECT_FALSE(b.window.windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(b.rig.controller->hasEnded());
+}
+
+TEST(MainWindowBinder, ATimerTickRedrawsOnlyTheTimeTexts)
+{
+    BoundWindow b([](Rig& rig) {
+        rig.writeSettings(("[Main]\nWallDir=" + makePictures(rig) +
+                           "\nNowWallPaper=0\nEnableTimer=1\nChangeTimer=5\n")
+                              .toUtf8());
+    });
+    const qint64 preview = b.window.previewBox()->pixmap().cacheKey();
+    ASSERT_FALSE(b.window.previewBox()->pixmap().isNull());
+    const QListWidgetItem* firstEntry = b.window.fileList()->item(0);
+    const QString remaining = b.window.remainingLabel()->text();
+
+    b.rig.clock.moment = b.rig.clock.moment.addSecs(30);
+    b.rig.controller->schedule().tick();
+    EXPECT_NE(b.window.remainingLabel()->text(), remaining); // the countdown moved
+    EXPECT_EQ(b.window.previewBox()->pixmap().cacheKey(), preview);
+    EXPECT_EQ(b.window.fileList()->item(0), firstEntry);
+    EXPECT_EQ(b.window.fileList()->currentRow(), 0);
+}
+
+TEST(MainWindowBinder, TheFolderTreeStaysOnTheFoldersDriveAfterIgnore)
+{
+    QString card;
+    BoundWindow b([&card](Rig& rig) {
+        card = rig.dir.filePath("card");
+        QDir().mkpath(card);
+        rig.volumes.list = {{"/", "/"}, {card, "CARD", true}};
+        rig.volumes.notReady = {card};
+    });
+    b.rig.prompts.recoveries = {UserPrompts::Recovery::Ignore};
+    b.rig.controller->changeDrive(card);
+    EXPECT_EQ(b.window.driveList()->currentData().toString(), card);
+    QTreeView* tree = b.window.folderList();
+    const auto* folders = static_cast<QFileSystemModel*>(tree->model());
+    EXPECT_EQ(folders->filePath(tree->rootIndex()), "/");
 }
