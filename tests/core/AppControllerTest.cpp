@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace vernoa;
 using namespace vernoa::test;
 
@@ -757,4 +759,24 @@ TEST(AppController, ReturningToTheCurrentDriveKeepsTheListAndItsSelection)
     EXPECT_EQ(rig.controller->browser().drive(), card);
     EXPECT_EQ(rig.controller->browser().folder(), pics);
     EXPECT_EQ(rig.controller->browser().folderVolume(), "/");
+}
+
+TEST(AppController, AnUnreadableFolderOnAnotherDriveIsShownOnItsOwnDrive)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "every folder can be read by root";
+    Rig rig;
+    const QString card = rig.dir.filePath("card");
+    QDir().mkpath(card);
+    rig.volumes.list = {{"/", "/"}, {card, "CARD", true}};
+    rig.controller->load();
+    ASSERT_TRUE(QFile::setPermissions(card, QFileDevice::WriteOwner));
+    rig.controller->changeDrive(card);
+    QFile::setPermissions(card, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner);
+    ASSERT_EQ(rig.prompts.errors.size(), 1);
+    // The folder is the card's, its list empty, and the drive list agrees with it.
+    EXPECT_EQ(rig.controller->browser().folder(), card);
+    EXPECT_TRUE(rig.controller->browser().files().isEmpty());
+    EXPECT_EQ(rig.controller->browser().drive(), card);
 }
