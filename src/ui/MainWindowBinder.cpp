@@ -1,5 +1,6 @@
 #include "MainWindowBinder.h"
 
+#include "FolderIconProvider.h"
 #include "MainWindow.h"
 #include "UpDownSpinner.h"
 #include "core/AppController.h"
@@ -119,6 +120,7 @@ void MainWindowBinder::connectControls()
     w->driveList()->setToolTip(QStringLiteral("壁紙ファイルのあるドライブを指定します"));
     w->folderList()->setToolTip(QStringLiteral("壁紙ファイルのあるフォルダを指定します"));
     m_folders = new QFileSystemModel(this);
+    m_folders->setIconProvider(new FolderIconProvider(m_folders));
     m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_folders->setReadOnly(true);
     w->folderList()->setModel(m_folders);
