@@ -49,6 +49,7 @@ int main(int argc, char* argv[])
     wiring.volumes = &volumes;
     wiring.wallpaper = &desktop;
     wiring.hotkey = &hotkey;
+    wiring.composeInBackground = true;
     const QString settingsPath = wiring.folder.settingsFile();
     const vernoa::AnsiCodec* codec = services.ansiCodec;
     const vernoa::IniDocument::LineEnd lineEnd = services.settingsLineEnd;

@@ -24,11 +24,16 @@ AppController::AppController(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
       m_browser(*m_services.volumes, *m_services.prompts),
       m_schedule([clock = m_services.clock] { return clock->now(); }),
-      m_change({m_services.folder, m_services.display, m_services.colors, m_services.wallpaper},
+      m_change({m_services.folder, m_services.display, m_services.colors, m_services.wallpaper,
+                m_services.composeInBackground},
                m_browser, m_options, m_schedule)
 {
-    // The timer's due change takes the same road as every other trigger.
-    connect(&m_schedule, &ChangeSchedule::changeDue, this, &AppController::changeNow);
+    // The timer's due change takes the same road as every other trigger; while a change is
+    // still being composed, the next tick waits for it rather than supersede it.
+    connect(&m_schedule, &ChangeSchedule::changeDue, this, [this] {
+        if (!m_change.isChanging())
+            changeNow();
+    });
     connect(&m_schedule, &ChangeSchedule::stateChanged, this,
             [this] { emitIfRunning(&AppController::scheduleChanged); });
     connect(&m_change, &ChangeCommand::previewChanged, this,

@@ -45,6 +45,9 @@ public:
         WallpaperSetter* wallpaper = nullptr;
         // The global hotkey: the owner of its key, boxes and state.
         HotkeyPort* hotkey = nullptr;
+        // Compose and write wallpapers on a worker thread (the program); tests may have each
+        // composition done before the request returns.
+        bool composeInBackground = false;
         // The settings file, read afresh each time it is opened.
         std::function<std::unique_ptr<SettingsStore>()> openSettings;
     };
@@ -61,6 +64,7 @@ public:
     const LayoutOptions& options() const { return m_options; }
     const BrowserSelection& browser() const { return m_browser; }
     const ChangeCommand& change() const { return m_change; }
+    ChangeCommand& change() { return m_change; }
     ChangeSchedule& schedule() { return m_schedule; }
     const ChangeSchedule& schedule() const { return m_schedule; }
     const ProgramFolder& folder() const { return m_services.folder; }

@@ -64,8 +64,9 @@ void AppLifecycle::start()
     m_app.m_schedule.stampStart();
     m_app.m_schedule.applyTimerState();
     selectStoredOptions(stored);
-    m_app.m_change.holdCompositions(false);
+    // A change at start composes the picture that goes on the desktop, and only that one.
     changeOrReinstallAtStart(firstRun, hadWallpaperFile);
+    m_app.m_change.holdCompositions(false);
     fillStartTexts();
 }
 

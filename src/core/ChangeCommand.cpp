@@ -8,15 +8,32 @@
 #include "platform/WallpaperSetter.h"
 #include "schedule/ChangeSchedule.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcChange, "vernoa.core.change", QtWarningMsg)
+
+// What a composition hands back to the window's thread. The canvas itself stays on the worker:
+// it is written there and let go.
+struct ChangeCommand::Outcome
+{
+    quint64 id = 0;
+    Intent intent = Intent::Preview;
+    bool skipped = false; // superseded before it began
+    RenderMode mode = RenderMode::None;
+    QImage preview;
+    QString pictureError; // the picture could not be read
+    QString writeError;   // WallPaper.bmp could not be written
+};
 
 ChangeCommand::ChangeCommand(Services services, BrowserSelection& browser,
                              const LayoutOptions& options, ChangeSchedule& schedule,
@@ -24,61 +41,61 @@ ChangeCommand::ChangeCommand(Services services, BrowserSelection& browser,
     : QObject(parent), m_services(std::move(services)), m_browser(browser), m_options(options),
       m_schedule(schedule)
 {
+    if (m_services.inBackground) {
+        // One worker: a superseded composition that is already running finishes on its own,
+        // and the ones queued behind it are skipped.
+        m_worker = std::make_unique<QThreadPool>();
+        m_worker->setMaxThreadCount(1);
+    }
 }
 
-ChangeCommand::~ChangeCommand() = default;
+ChangeCommand::~ChangeCommand()
+{
+    ++*m_latest;
+    if (m_worker)
+        m_worker->waitForDone();
+}
+
+void ChangeCommand::waitForIdle()
+{
+    if (!m_worker)
+        return;
+    m_worker->waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
 
 void ChangeCommand::holdCompositions(bool hold)
 {
     m_hold = hold;
-    if (!hold && m_pending)
+    if (!hold && std::exchange(m_pending, false))
         composeSelected();
 }
 
 void ChangeCommand::composeSelected()
 {
-    m_pending = m_hold;
-    if (m_hold)
+    if (m_hold) {
+        m_pending = true;
         return;
-    const QString path = m_browser.selectedPath();
-    if (path.isEmpty())
-        return; // nothing selected: the canvas and the preview stay as they are
-    const DisplayMode mode = m_services.display->current();
-    Composition c = m_composer.compose(path, m_options.choice(), QSize(mode.width, mode.height),
-                                       m_services.colors->resolve(m_options.backColor()));
-    if (c.mode == RenderMode::None && c.ok())
-        return; // no layout chosen yet: nothing is drawn
-    m_canvas = std::move(c.canvas);
-    m_canvasError = c.error;
-    if (!c.preview.isNull())
-        m_preview = std::move(c.preview);
-    m_previewMessage = c.error;
-    m_changeEnabled = true;
-    emit previewChanged();
+    }
+    if (m_browser.selected() < 0)
+        return; // nothing selected: the preview stays as it is
+    start(Intent::Preview);
 }
 
 void ChangeCommand::changeNow(ChangeOrder order)
 {
     if (!m_browser.advance(order))
         return; // nothing changes, not even the time of the last change
-    composeSelected();
-    applyWallpaper();
-    m_schedule.stampChange();
-    emit changed();
+    start(Intent::Change);
 }
 
 void ChangeCommand::applyEntry(int index)
 {
     if (index < 0 || index >= m_browser.count())
         return;
-    if (index != m_browser.selected()) {
-        m_browser.select(index);
-        composeSelected();
-    }
     // The selection and the random cycle stay as they are.
-    applyWallpaper();
-    m_schedule.stampChange();
-    emit changed();
+    m_browser.select(index);
+    start(Intent::Change);
 }
 
 void ChangeCommand::prepareNext(ChangeOrder order)
@@ -87,8 +104,84 @@ void ChangeCommand::prepareNext(ChangeOrder order)
     // next time it loads its wallpaper, and the stored selection continues from it.
     if (!m_browser.advance(order))
         return;
-    composeSelected();
-    writeCanvas();
+    start(Intent::Prepare);
+}
+
+void ChangeCommand::start(Intent intent)
+{
+    // A change composes its own picture: a preview still waiting for the hold is not needed.
+    if (intent != Intent::Preview)
+        m_pending = false;
+    m_changing = intent == Intent::Change;
+    std::function<Outcome()> job = work(intent);
+    // The end of the program does not wait for the event loop.
+    if (!m_worker || intent == Intent::Prepare) {
+        finish(job());
+        return;
+    }
+    m_worker->start([this, job = std::move(job)] {
+        Outcome outcome = job();
+        QMetaObject::invokeMethod(
+            this, [this, outcome = std::move(outcome)] { finish(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent)
+{
+    // Everything the worker needs is taken now, on the window's thread.
+    const quint64 id = ++*m_latest;
+    const DisplayMode mode = m_services.display->current();
+    return [id, intent, latest = m_latest, composer = m_composer, path = m_browser.selectedPath(),
+            choice = m_options.choice(), screen = QSize(mode.width, mode.height),
+            background = m_services.colors->resolve(m_options.backColor()),
+            file = m_services.folder.wallpaperFile()] {
+        Outcome outcome;
+        outcome.id = id;
+        outcome.intent = intent;
+        if (latest->load() != id) {
+            outcome.skipped = true;
+            return outcome;
+        }
+        Composition c = composer.compose(path, choice, screen, background);
+        outcome.mode = c.mode;
+        outcome.preview = std::move(c.preview);
+        outcome.pictureError = c.error;
+        // A picture that cannot be read leaves WallPaper.bmp as it is: the desktop keeps its
+        // wallpaper rather than get a blank one.
+        if (intent != Intent::Preview && c.ok() && !c.canvas.isNull() && latest->load() == id)
+            outcome.writeError = saveBmpAtomically(c.canvas, file);
+        return outcome;
+    };
+}
+
+void ChangeCommand::finish(const Outcome& outcome)
+{
+    if (outcome.skipped || outcome.id != m_latest->load())
+        return; // superseded: it never reaches the window or the desktop
+    m_changing = false;
+    const bool drawn = outcome.mode != RenderMode::None || !outcome.pictureError.isEmpty();
+    if (drawn) {
+        if (!outcome.preview.isNull())
+            m_preview = outcome.preview;
+        m_previewMessage = outcome.pictureError;
+        m_changeEnabled = true;
+        emit previewChanged();
+    }
+    if (outcome.intent == Intent::Preview)
+        return;
+    if (!outcome.pictureError.isEmpty()) {
+        report(outcome.pictureError);
+    } else if (!outcome.writeError.isEmpty()) {
+        const QString path = m_services.folder.wallpaperFile();
+        report(QStringLiteral("壁紙ファイル %1 を保存できません: %2")
+                   .arg(QDir::toNativeSeparators(path), outcome.writeError));
+    } else if (drawn && outcome.intent == Intent::Change) {
+        installWallpaperFile();
+    }
+    if (outcome.intent == Intent::Change) {
+        m_schedule.stampChange();
+        emit changed();
+    }
 }
 
 QString ChangeCommand::ensureWallpaperFile()
@@ -115,35 +208,6 @@ void ChangeCommand::reinstallComposed()
         return;
     }
     installWallpaperFile();
-}
-
-bool ChangeCommand::writeCanvas()
-{
-    if (m_canvas.isNull())
-        composeSelected(); // the canvas is let go after each change; make it again
-    if (!m_canvasError.isEmpty()) {
-        // A picture that cannot be read: keep the desktop as it is rather than install a blank.
-        report(m_canvasError);
-        return false;
-    }
-    if (m_canvas.isNull())
-        return false;
-    const QString path = m_services.folder.wallpaperFile();
-    const QString error = saveBmpAtomically(m_canvas, path);
-    if (!error.isEmpty()) {
-        report(QStringLiteral("壁紙ファイル %1 を保存できません: %2")
-                   .arg(QDir::toNativeSeparators(path), error));
-        return false;
-    }
-    // The canvas is screen-sized; the program lives all day in the tray, so it does not keep it.
-    m_canvas = QImage();
-    return true;
-}
-
-void ChangeCommand::applyWallpaper()
-{
-    if (writeCanvas())
-        installWallpaperFile();
 }
 
 void ChangeCommand::installWallpaperFile()

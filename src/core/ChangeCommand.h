@@ -8,6 +8,12 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
 namespace vernoa {
 
 class BrowserSelection;
@@ -17,9 +23,16 @@ class LayoutOptions;
 class SystemColors;
 class WallpaperSetter;
 
-// Every way a picture reaches the desktop: composing the selected entry onto the canvas and
-// the preview, the change command, a double-click's direct change, the preparation of the next
-// wallpaper at exit, and handing WallPaper.bmp to the desktop.
+// Every way a picture reaches the desktop: composing the selected entry for the preview, the
+// change command, a double-click's direct change, the preparation of the next wallpaper at exit,
+// and handing WallPaper.bmp to the desktop.
+//
+// Decoding, composing and writing WallPaper.bmp run on a worker thread; the window's thread only
+// starts the work and takes the preview and the outcome. The effects of a change keep their
+// order: the picture is composed, WallPaper.bmp written, the desktop told, the change stamped.
+// A newer request supersedes one still running: its result is dropped and never reaches the
+// desktop, so a burst of requests ends on the last picture asked for. Nothing screen-sized is
+// kept once a composition is done.
 class ChangeCommand : public QObject
 {
     Q_OBJECT
@@ -31,6 +44,9 @@ public:
         SystemColors* colors = nullptr;
         // How the desktop is told; none where no backend is available.
         WallpaperSetter* wallpaper = nullptr;
+        // Compose on a worker thread; otherwise each composition is done before the request
+        // returns (tests that follow one request at a time).
+        bool inBackground = false;
     };
 
     // The wallpaper file as it is first made, before anything was composed.
@@ -41,8 +57,9 @@ public:
                   ChangeSchedule& schedule, QObject* parent = nullptr);
     ~ChangeCommand() override;
 
-    // The selection's reaction: the selected picture onto the canvas and the preview. While
-    // held, compositions are only noted, and releasing the hold composes once if one was asked.
+    // The selection's reaction: the selected picture composed for the preview. While held,
+    // compositions are only noted, and releasing the hold composes once if one is still wanted
+    // (a change asked for meanwhile composes its own picture, and that is the one shown).
     void composeSelected();
     void holdCompositions(bool hold);
 
@@ -51,8 +68,13 @@ public:
     void changeNow(ChangeOrder order);
     // A double-click on an entry: that picture at once; the rotation is not moved.
     void applyEntry(int index);
-    // At exit: the next picture into WallPaper.bmp, the desktop not told.
+    // At exit: the next picture into WallPaper.bmp, the desktop not told. Done before it
+    // returns; whatever was still being composed is dropped.
     void prepareNext(ChangeOrder order);
+    // True while a change (not only a preview) is being composed.
+    bool isChanging() const { return m_changing; }
+    // Waits until no composition is running (tests, and the end of the program).
+    void waitForIdle();
 
     // Makes WallPaper.bmp, the canvas in its first state, when the program folder has none.
     // Returns what went wrong, empty when all is well.
@@ -76,8 +98,17 @@ signals:
     void changed();
 
 private:
-    bool writeCanvas();
-    void applyWallpaper();
+    enum class Intent
+    {
+        Preview, // the selection changed: the preview only
+        Change,  // written, given to the desktop and stamped
+        Prepare, // written only (at exit)
+    };
+    struct Outcome;
+
+    void start(Intent intent);
+    std::function<Outcome()> work(Intent intent);
+    void finish(const Outcome& outcome);
     void installWallpaperFile();
     void report(const QString& problem);
 
@@ -86,12 +117,15 @@ private:
     const LayoutOptions& m_options;
     ChangeSchedule& m_schedule;
     CanvasComposer m_composer;
-    QImage m_canvas;       // the composed canvas until it is written
-    QString m_canvasError; // why the selected picture could not be composed
+    // The newest request; a composition that is not the newest one is dropped. Shared with the
+    // worker, which skips work that was superseded before it began.
+    std::shared_ptr<std::atomic<quint64>> m_latest = std::make_shared<std::atomic<quint64>>(0);
+    std::unique_ptr<QThreadPool> m_worker;
     QImage m_preview;
     QString m_previewMessage;
     QString m_problem;
     bool m_changeEnabled = false;
+    bool m_changing = false;
     bool m_hold = false;
     bool m_pending = false;
 };

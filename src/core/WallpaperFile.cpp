@@ -11,9 +11,11 @@ QString saveBmpAtomically(const QImage& image, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    // 24 bits per pixel: no alpha, as every desktop reads it.
+    // 24 bits per pixel, as every desktop reads it: Qt's writer makes those rows from a 32-bit
+    // picture line by line, so the canvas is written as it is, without a screen-sized copy.
     QImageWriter writer(&file, "bmp");
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888))) {
+    const bool opaque32 = image.format() == QImage::Format_RGB32;
+    if (!writer.write(opaque32 ? image : image.convertToFormat(QImage::Format_RGB32))) {
         file.cancelWriting();
         return writer.errorString();
     }

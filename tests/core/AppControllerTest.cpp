@@ -772,11 +772,96 @@ TEST(AppController, AnUnreadableFolderOnAnotherDriveIsShownOnItsOwnDrive)
     rig.controller->load();
     ASSERT_TRUE(QFile::setPermissions(card, QFileDevice::WriteOwner));
     rig.controller->changeDrive(card);
-    QFile::setPermissions(card, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner);
+    QFile::setPermissions(card,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_EQ(rig.prompts.errors.size(), 1);
     // The folder is the card's, its list empty, and the drive list agrees with it.
     EXPECT_EQ(rig.controller->browser().folder(), card);
     EXPECT_TRUE(rig.controller->browser().files().isEmpty());
     EXPECT_EQ(rig.controller->browser().drive(), card);
+}
+
+namespace {
+// A rig that composes on the worker thread, as the program does, in a folder of three pictures.
+struct BackgroundRig : Rig
+{
+    QString pics;
+    explicit BackgroundRig(const QByteArray& settings = {})
+    {
+        inBackground = true;
+        rebuild();
+        pics = makeThreePictures(*this);
+        writeSettings("[Main]\nWallDir=" + pics.toUtf8() + "\nNowWallPaper=0\n" + settings);
+        controller->load();
+        controller->change().waitForIdle();
+    }
+};
+} // namespace
+
+TEST(AppControllerInBackground, ABurstOfChangesEndsOnTheLastPictureAskedFor)
+{
+    BackgroundRig rig;
+    const double start = rig.controller->schedule().lastChangeTime();
+    rig.controller->changeNow();              // b
+    rig.controller->changeNow();              // c
+    rig.controller->changeNow();              // a: the newest supersedes the others
+    EXPECT_TRUE(rig.desktop.shown.isEmpty()); // nothing waits for the worker
+    rig.controller->change().waitForIdle();
+    ASSERT_EQ(rig.desktop.shown.size(), 1);
+    EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::red));
+    EXPECT_EQ(centreOf(rig.controller->change().preview()), QColor(Qt::red));
+    EXPECT_EQ(rig.controller->browser().selected(), 0);
+    EXPECT_NE(rig.controller->schedule().lastChangeTime(), start);
+}
+
+TEST(AppControllerInBackground, AChangeWritesTellsTheDesktopAndThenStampsInThatOrder)
+{
+    BackgroundRig rig;
+    rig.clock.moment = rig.clock.moment.addSecs(120);
+    QImage fileWhenTold;
+    double stampWhenTold = -1;
+    rig.desktop.onApply = [&] {
+        fileWhenTold = QImage(rig.wallpaperPath());
+        stampWhenTold = rig.controller->schedule().lastChangeTime();
+    };
+    const double start = rig.controller->schedule().lastChangeTime();
+    rig.controller->changeNow();
+    rig.controller->change().waitForIdle();
+    EXPECT_EQ(fileWhenTold.size(), QSize(1024, 768)); // written before the desktop was told
+    EXPECT_EQ(centreOf(fileWhenTold), QColor(Qt::green));
+    EXPECT_EQ(stampWhenTold, start); // stamped after
+    EXPECT_GT(rig.controller->schedule().lastChangeTime(), 0);
+    EXPECT_NE(rig.controller->schedule().lastChangeTime(), start);
+}
+
+TEST(AppControllerInBackground, ATimerTickWaitsForAChangeStillBeingComposed)
+{
+    BackgroundRig rig("EnableTimer=1\nChangeTimer=1\n");
+    rig.controller->changeNow();
+    rig.clock.moment = rig.clock.moment.addSecs(120); // due, but the change is not stamped yet
+    rig.controller->schedule().tick();
+    rig.controller->change().waitForIdle();
+    ASSERT_EQ(rig.desktop.shown.size(), 1);
+    EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::green));
+}
+
+TEST(AppControllerInBackground, APictureThatCannotBeReadIsToldAndTheDesktopKeepsItsWallpaper)
+{
+    BackgroundRig rig;
+    QFile damaged(rig.pics + "/b.bmp");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("BM not a picture");
+    damaged.close();
+    const QByteArray before = [&] {
+        QFile f(rig.wallpaperPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    rig.controller->changeNow();
+    rig.controller->change().waitForIdle();
+    EXPECT_TRUE(rig.desktop.shown.isEmpty());
+    EXPECT_FALSE(rig.controller->change().problem().isEmpty());
+    EXPECT_FALSE(rig.controller->change().previewMessage().isEmpty());
+    QFile after(rig.wallpaperPath());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
 }

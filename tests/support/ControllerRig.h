@@ -29,6 +29,7 @@ struct Rig
     FakeWallpaperSetter desktop;
     FakeHotkeyPort hotkey;
     RecordingSettingsStore* recording = nullptr; // owned by the test when set
+    bool inBackground = false;                   // compose on the worker, as the program does
     std::unique_ptr<AppController> controller;
 
     Rig() { rebuild(); }
@@ -44,6 +45,7 @@ struct Rig
         s.volumes = &volumes;
         s.wallpaper = &desktop;
         s.hotkey = &hotkey;
+        s.composeInBackground = inBackground;
         s.openSettings = [this]() -> std::unique_ptr<SettingsStore> {
             if (recording) {
                 // Hand out a view on the shared recording store.

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QList>
 
+#include <functional>
+
 namespace vernoa::test {
 
 // Records what the desktop was asked to show, with the picture as it was at that moment.
@@ -14,12 +16,15 @@ public:
     QList<QImage> shown;
     WallpaperResult answer = WallpaperResult::applied(QStringLiteral("fake"), true);
     bool persistent = true;
+    std::function<void()> onApply; // runs when the desktop is told, before it answers
 
     QString backendName() const override { return QStringLiteral("fake"); }
     bool persistsAcrossRestart() const override { return persistent; }
     void apply(const QString& imagePath, Completion done) override
     {
         shown << QImage(imagePath);
+        if (onApply)
+            onApply();
         done(answer);
     }
 };
