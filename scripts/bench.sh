@@ -10,4 +10,5 @@ build=$top/build
 "$here/setup.sh" "$build"
 "${as_user[@]}" "$build/bench/compose_bench"
 "${as_user[@]}" "$build/bench/vernoa_bench"
+"${as_user[@]}" "$build/bench/change_bench"
 "${as_user[@]}" "$top/bench/compare_peers.sh" "$build"

@@ -1,0 +1,212 @@
+// The change command as the program runs it, in one process: the start-up change (a stored
+// selection and a change at start) and four changes in a row on a 5120 × 2880 JPEG, with the
+// window's event loop watched by a 1 ms timer that measures its own lateness. Printed: the
+// start-up change's time, the longest stall of the event loop, the peak and final memory, once
+// with the composition on the worker thread (as the program does) and once on the event loop's
+// own thread (as before), side by side.
+//
+//   change_bench [WxH ...]     screen sizes, default 1920x1080 3840x2160
+#include "browser/Volumes.h"
+#include "core/AppController.h"
+#include "core/Clock.h"
+#include "core/HotkeyPort.h"
+#include "core/IniSettingsFile.h"
+#include "core/UserPrompts.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/DisplayQuery.h"
+#include "platform/SystemColors.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+using namespace vernoa;
+
+namespace {
+
+class FixedDisplay : public DisplayQuery
+{
+public:
+    DisplayMode mode;
+    DisplayMode current() const override { return mode; }
+};
+class Colors : public SystemColors
+{
+public:
+    QColor systemColor(int) const override { return Qt::black; }
+};
+class Silent : public UserPrompts
+{
+public:
+    bool askYesNo(const QString&, const QString&) override { return true; }
+    Recovery askAbortRetryIgnore(const QString&, const QString&) override
+    {
+        return Recovery::Abort;
+    }
+    std::optional<QColor> pickColor(const QColor&) override { return std::nullopt; }
+    void showError(const QString&, const QString&) override {}
+};
+class OneVolume : public VolumeSource
+{
+public:
+    QList<Volume> volumes() const override { return {{"/", "/"}}; }
+    bool isReady(const QString&) const override { return true; }
+};
+class NoHotkey : public HotkeyPort
+{
+public:
+    HotkeySettings s;
+    HotkeySettings hotkeySettings() const override { return s; }
+    bool setKeyText(const QString&) override { return true; }
+    bool setModifiers(bool, bool, bool) override { return true; }
+    bool setEnabled(bool) override { return false; }
+};
+
+bool makePicture(const QString& path, QSize size, int shift)
+{
+    QImage image(size, QImage::Format_RGB32);
+    std::uint32_t seed = 12345 + shift;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(seed >> 27) - 16;
+            const double u = (x + shift) / 310.0;
+            const double v = y / 470.0;
+            const int r = 128 + static_cast<int>(90 * std::sin(u + 0.7 * v)) + grain;
+            const int g = 120 + static_cast<int>(80 * std::sin(1.3 * v - 0.4 * u)) + grain;
+            const int b = 110 + static_cast<int>(70 * std::cos(0.6 * u + 0.9 * v)) + grain;
+            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    }
+    return image.save(path, "JPEG", 90);
+}
+
+long statusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+struct Result
+{
+    double startupMs = 0;
+    double longestStallMs = 0;
+    double changeMs = 0; // the mean of the four changes
+};
+
+Result run(const QString& pics, QSize screen, bool inBackground)
+{
+    QTemporaryDir folder;
+    FixedDisplay display;
+    display.mode = {screen.width(), screen.height(), 24, 1.0};
+    Colors colors;
+    SystemClock clock;
+    Silent prompts;
+    OneVolume volumes;
+    NoHotkey hotkey;
+    const QString ini = folder.filePath(QStringLiteral("Vernoa.ini"));
+    {
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write(
+            ("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\nChangeOnRun=1\nAlign=3\n").toUtf8());
+    }
+    AppController::Services s;
+    s.folder = ProgramFolder{folder.path(), true};
+    s.display = &display;
+    s.colors = &colors;
+    s.clock = &clock;
+    s.prompts = &prompts;
+    s.volumes = &volumes;
+    s.hotkey = &hotkey;
+    s.composeInBackground = inBackground;
+    s.openSettings = [ini] {
+        return std::make_unique<IniSettingsFile>(ini, &ansiCodePage());
+    };
+    AppController controller(s);
+
+    Result result;
+    QEventLoop loop;
+    QObject::connect(&controller.change(), &ChangeCommand::changed, &loop, &QEventLoop::quit);
+
+    // The event loop's watchman: how late does a 1 ms timer fire?
+    QElapsedTimer sinceTick;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        result.longestStallMs = std::max(result.longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+
+    QElapsedTimer clockStart;
+    clockStart.start();
+    controller.load();
+    if (controller.change().isChanging())
+        loop.exec();
+    result.startupMs = clockStart.nsecsElapsed() / 1e6;
+
+    sinceTick.start();
+    watch.start();
+    QElapsedTimer changes;
+    changes.start();
+    for (int i = 0; i < 4; ++i) {
+        QTimer::singleShot(0, &controller, &AppController::changeNow);
+        loop.exec();
+    }
+    result.changeMs = changes.nsecsElapsed() / 1e6 / 4;
+    watch.stop();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "vernoa.*=false");
+    QGuiApplication app(argc, argv);
+    QList<QSize> screens;
+    for (int i = 1; i < argc; ++i) {
+        int w = 0;
+        int h = 0;
+        if (std::sscanf(argv[i], "%dx%d", &w, &h) == 2)
+            screens << QSize(w, h);
+    }
+    if (screens.isEmpty())
+        screens = {{1920, 1080}, {3840, 2160}};
+
+    QTemporaryDir pics;
+    std::fprintf(stderr, "making two 5120 x 2880 JPEGs ...\n");
+    for (int i = 0; i < 2; ++i)
+        if (!makePicture(pics.filePath(QStringLiteral("%1.jpg").arg(i)), {5120, 2880}, i * 97))
+            return 1;
+
+    std::printf("%-10s %-12s %12s %12s %14s\n", "screen", "composition", "start-up ms", "change ms",
+                "longest stall");
+    for (const QSize screen : screens) {
+        for (const bool background : {false, true}) {
+            const Result r = run(pics.path(), screen, background);
+            std::printf("%4dx%-5d %-12s %12.0f %12.0f %11.1f ms\n", screen.width(), screen.height(),
+                        background ? "worker" : "event loop", r.startupMs, r.changeMs,
+                        r.longestStallMs);
+        }
+    }
+    std::printf("peak memory (VmHWM) %ld kB, now (VmRSS) %ld kB\n", statusKb("VmHWM:"),
+                statusKb("VmRSS:"));
+    return 0;
+}
