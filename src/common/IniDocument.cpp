@@ -1,6 +1,7 @@
 #include "IniDocument.h"
 
 #include "AnsiCodec.h"
+#include "UnicodeText.h"
 
 #include <algorithm>
 
@@ -57,6 +58,9 @@ bool hasLineBreakOrNul(std::string_view s)
 }
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 } // namespace
 
@@ -67,7 +71,20 @@ IniDocument::IniDocument(LineEnd newLineEnd, const AnsiCodec* codec)
 
 IniDocument IniDocument::parse(std::string_view bytes, LineEnd newLineEnd, const AnsiCodec* codec)
 {
+    if (bytes.substr(0, 2) == kUtf16LeBom)
+        return parseLines(utf16ToUtf8(bytes.substr(2), false), newLineEnd, nullptr,
+                          Encoding::Utf16Le);
+    if (bytes.substr(0, 2) == kUtf16BeBom)
+        return parseLines(utf16ToUtf8(bytes.substr(2), true), newLineEnd, nullptr,
+                          Encoding::Utf16Be);
+    return parseLines(bytes, newLineEnd, codec, Encoding::Bytes);
+}
+
+IniDocument IniDocument::parseLines(std::string_view bytes, LineEnd newLineEnd,
+                                    const AnsiCodec* codec, Encoding encoding)
+{
     IniDocument doc(newLineEnd, codec);
+    doc.m_encoding = encoding;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const std::size_t brk = bytes.find_first_of("\r\n", pos);
@@ -88,11 +105,62 @@ IniDocument IniDocument::parse(std::string_view bytes, LineEnd newLineEnd, const
     return doc;
 }
 
+const AnsiCodec* IniDocument::codecFor(std::string_view bytes, const AnsiCodec* ansi)
+{
+    if (!ansi || bytes.substr(0, 2) == kUtf16LeBom || bytes.substr(0, 2) == kUtf16BeBom ||
+        isValidUtf8(bytes))
+        return nullptr;
+    // Text in a code page is rarely valid UTF-8 and UTF-8 is often valid in a code page, so
+    // count the lines with non-ASCII text that only one of the two reads.
+    long utf8Lines = 0;
+    long ansiLines = 0;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t brk = std::min(bytes.find_first_of("\r\n", pos), bytes.size());
+        const std::string_view line = bytes.substr(pos, brk - pos);
+        pos = brk + 1;
+        if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; }))
+            continue;
+        if (isValidUtf8(line))
+            ++utf8Lines;
+        else if (ansi->toUtf8(line))
+            ++ansiLines;
+    }
+    return utf8Lines > ansiLines ? nullptr : ansi;
+}
+
 std::optional<std::string> IniDocument::decode(std::string_view bytes) const
 {
-    if (!m_codec)
+    if (!m_codec) {
+        if (!isValidUtf8(bytes))
+            return std::nullopt;
         return std::string(bytes);
+    }
     return m_codec->toUtf8(bytes);
+}
+
+// Character by character, so one byte that does not decode costs only itself. A character of
+// a Windows code page is one or two bytes.
+std::string IniDocument::decodeLossy(std::string_view bytes) const
+{
+    if (!m_codec)
+        return toValidUtf8(bytes);
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (auto one = m_codec->toUtf8(bytes.substr(i, 1))) {
+            out += *one;
+            i += 1;
+        } else if (auto two =
+                       i + 1 < bytes.size() ? m_codec->toUtf8(bytes.substr(i, 2)) : std::nullopt) {
+            out += *two;
+            i += 2;
+        } else {
+            out += kReplacement;
+            i += 1;
+        }
+    }
+    return out;
 }
 
 std::optional<std::string> IniDocument::encode(std::string_view utf8) const
@@ -113,10 +181,12 @@ void IniDocument::classify(Line& line, bool firstLine) const
         raw.remove_prefix(kUtf8Bom.size());
     // A NUL ends what the line says.
     raw = raw.substr(0, raw.find('\0'));
-    // A line in the code page that does not decode is kept as it is but means nothing.
-    const std::optional<std::string> decoded = decode(raw);
+    // A line that does not decode is kept byte for byte and read as best it can: its key is
+    // still its key (no byte of a multi-byte character is '=', '[' or a blank in the encodings
+    // read here, except ']' as a Shift_JIS trail byte), so writing that key replaces this line.
+    std::optional<std::string> decoded = decode(raw);
     if (!decoded)
-        return;
+        decoded = decodeLossy(raw);
     const std::string_view text = trim(*decoded);
     if (text.empty() || text.front() == ';')
         return;
@@ -282,6 +352,14 @@ std::string IniDocument::bytes() const
     for (const Line& line : m_lines) {
         out += line.raw;
         out += line.end;
+    }
+    switch (m_encoding) {
+    case Encoding::Bytes:
+        break;
+    case Encoding::Utf16Le:
+        return std::string(kUtf16LeBom) + utf8ToUtf16(out, false);
+    case Encoding::Utf16Be:
+        return std::string(kUtf16BeBom) + utf8ToUtf16(out, true);
     }
     return out;
 }

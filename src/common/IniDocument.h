@@ -23,8 +23,14 @@ class AnsiCodec;
 // file. Values are stored verbatim, quoted only where reading would otherwise change them (outer
 // blanks, an outer quote pair).
 //
+// Names and values are matched as the file's bytes: a line whose value is not valid in the file's
+// encoding (written by an editor in another one) is still its key's line, read as best it can
+// (U+FFFD for what does not decode) and replaced, never written a second time.
+//
 // All names and values at the interface are UTF-8. The file's bytes are UTF-8, or text in an
-// ANSI code page when a codec is given.
+// ANSI code page when a codec is given, or UTF-16 (either byte order) when they start with its
+// byte order mark, as the profile functions' Unicode files do: such a file is written back in
+// UTF-16 with its mark.
 class IniDocument
 {
 public:
@@ -32,6 +38,12 @@ public:
     {
         Lf,
         CrLf
+    };
+    enum class Encoding
+    {
+        Bytes, // UTF-8, or the codec's code page
+        Utf16Le,
+        Utf16Be
     };
     enum class WriteResult
     {
@@ -45,9 +57,15 @@ public:
     // An empty document; new lines end in `newLineEnd` until the file shows its own style.
     explicit IniDocument(LineEnd newLineEnd = LineEnd::Lf, const AnsiCodec* codec = nullptr);
 
-    // Parses file bytes. With a codec the bytes are taken as that code page, otherwise as UTF-8.
+    // Parses file bytes. Bytes that start with a UTF-16 byte order mark are UTF-16; otherwise,
+    // with a codec the bytes are taken as that code page, without one as UTF-8.
     static IniDocument parse(std::string_view bytes, LineEnd newLineEnd = LineEnd::Lf,
                              const AnsiCodec* codec = nullptr);
+
+    // The codec to parse a file's bytes with: none (UTF-8) when they are UTF-8, `ansi` when they
+    // are not, unless more of their lines with non-ASCII text are UTF-8 than are text in the code
+    // page (a UTF-8 file with one line an editor wrote in another encoding). None for UTF-16.
+    static const AnsiCodec* codecFor(std::string_view bytes, const AnsiCodec* ansi);
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
 
@@ -62,6 +80,7 @@ public:
     void convertToUtf8();
 
     const AnsiCodec* codec() const { return m_codec; }
+    Encoding encoding() const { return m_encoding; }
     std::string bytes() const;
 
 private:
@@ -76,12 +95,16 @@ private:
         std::string raw; // the line's bytes without its end
         std::string end; // "\n", "\r\n", "\r" or "" for a last line without one
         Kind kind = Kind::Other;
-        std::string name;  // UTF-8: section name, or key name of an entry
-        std::string value; // UTF-8 raw value text (trimmed, quotes still on) of an entry
+        std::string name;   // UTF-8: section name, or key name of an entry
+        std::string value;  // UTF-8 raw value text (trimmed, quotes still on) of an entry
     };
+
+    static IniDocument parseLines(std::string_view bytes, LineEnd newLineEnd,
+                                  const AnsiCodec* codec, Encoding encoding);
 
     void classify(Line& line, bool firstLine) const;
     std::optional<std::string> decode(std::string_view bytes) const;
+    std::string decodeLossy(std::string_view bytes) const;
     std::optional<std::string> encode(std::string_view utf8) const;
     // Index of the header of the first section named `section`; -1 for none. The lines before the
     // first header form an unnamed section that no name reaches.
@@ -92,6 +115,7 @@ private:
     std::vector<Line> m_lines;
     LineEnd m_newLineEnd;
     const AnsiCodec* m_codec;
+    Encoding m_encoding = Encoding::Bytes;
 };
 
 } // namespace vernoa

@@ -24,8 +24,7 @@ IniSettingsFile::IniSettingsFile(const QString& path, const AnsiCodec* ansiCodec
     m_existed = true;
     const QByteArray bytes = file.readAll();
     const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const AnsiCodec* codec = isValidUtf8(view) ? nullptr : ansiCodec;
-    m_document = IniDocument::parse(view, newLineEnd, codec);
+    m_document = IniDocument::parse(view, newLineEnd, IniDocument::codecFor(view, ansiCodec));
 }
 
 QString IniSettingsFile::readSetting(const QString& section, const QString& key,

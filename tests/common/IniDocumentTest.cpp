@@ -537,11 +537,11 @@ TEST(IniDocumentCodePage, TextOutsideTheCodePageNeedsConversionToUtf8)
 
 TEST(IniDocumentCodePage, LinesThatDoNotDecodeAreKeptAsTheyAre)
 {
-    // 85 40 is not a character in code page 932: the line means nothing, but a write of another
-    // key, or a conversion to UTF-8, keeps its bytes.
+    // 85 40 is not a character in code page 932: the value reads as best it can, and a write of
+    // another key, or a conversion to UTF-8, keeps its bytes.
     const std::string file = "[S]\r\nraw=\x85@\r\nk=1\r\n";
     IniDocument doc = IniDocument::parse(file, LineEnd::Lf, &vernoa::ansiCodePage());
-    EXPECT_EQ(doc.value("S", "raw"), std::nullopt);
+    EXPECT_EQ(doc.value("S", "raw"), "\uFFFD@");
     EXPECT_EQ(doc.value("S", "k"), "1");
 
     EXPECT_EQ(doc.setValue("S", "k", "2"), Result::Ok);
@@ -553,6 +553,137 @@ TEST(IniDocumentCodePage, LinesThatDoNotDecodeAreKeptAsTheyAre)
     EXPECT_EQ(doc.bytes(), written);
     EXPECT_EQ(doc.value("S", "k"), "2");
     EXPECT_EQ(doc.value("S", "n"), "3");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys are bytes: a value an editor wrote in another encoding does not hide its key.
+
+TEST(IniDocumentBytes, AKeyIsItsLineWhateverTheBytesOfItsValue)
+{
+    struct Case
+    {
+        const char* what;
+        const vernoa::AnsiCodec* codec;
+        std::string file;
+        std::string section, key;
+        Text before;       // what the damaged value reads as
+        std::string after; // the file after writing the key
+    };
+    const vernoa::AnsiCodec* sjis = &vernoa::ansiCodePage();
+    const std::vector<Case> cases = {
+        {"UTF-8: a byte that starts no character", nullptr,
+         "[Position]\nTop=19\x88"
+         "5\nLeft=100\n",
+         "Position", "Top", "19\uFFFD5", "[Position]\nTop=1935\nLeft=100\n"},
+        {"UTF-8: a cut sequence at the end of the line", nullptr,
+         "[Position]\nTop=1935\xE3\x81\nLeft=100\n", "position", "TOP", "1935\uFFFD\uFFFD",
+         "[Position]\nTop=1935\nLeft=100\n"},
+        {"code page 932: a lead byte without its trail byte", sjis,
+         "[Position]\r\nTop=19\x88"
+         "5\r\nLeft=100\r\n",
+         "Position", "Top", "19\uFFFD5", "[Position]\r\nTop=1935\r\nLeft=100\r\n"},
+        {"code page 932: Japanese beside the damage stays readable", sjis,
+         "[Main]\r\nWallDir=C:\\\x95\xC7\x8E\x86\x85@\r\nAlign=1\r\n", "Main", "WallDir",
+         "C:\\壁紙\uFFFD@", "[Main]\r\nWallDir=1935\r\nAlign=1\r\n"},
+        {"a damaged key of its own is another key", nullptr, "[Position]\nT\xFFop=1\nTop=2\n",
+         "Position", "Top", "2", "[Position]\nT\xFFop=1\nTop=1935\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniDocument doc = IniDocument::parse(c.file, LineEnd::Lf, c.codec);
+        EXPECT_EQ(doc.value(c.section, c.key), c.before);
+        EXPECT_EQ(doc.setValue(c.section, c.key, "1935"), Result::Ok);
+        EXPECT_EQ(doc.bytes(), c.after);
+        EXPECT_EQ(IniDocument::parse(doc.bytes(), LineEnd::Lf, c.codec).value(c.section, c.key),
+                  "1935");
+    }
+}
+
+TEST(IniDocumentBytes, TheEncodingOfAFileIsTheOneMostOfItsLinesAreIn)
+{
+    const vernoa::AnsiCodec* sjis = &vernoa::ansiCodePage();
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        const vernoa::AnsiCodec* expected;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", "[Main]\nWallDir=/home/me/写真\n", nullptr},
+        {"Shift_JIS", "[Main]\r\nWallDir=C:\\\x95\xC7\x8E\x86\r\n", sjis},
+        {"UTF-8 with one damaged line",
+         "[Main]\nWallDir=/home/me/写真\nAlign=1\n[Position]\nTop=19\x88"
+         "5\n",
+         nullptr},
+        {"ASCII with one damaged line: the code page, as the profile functions read it",
+         "[Position]\r\nTop=19\x88"
+         "5\r\n",
+         sjis},
+        {"UTF-16", "\xFF\xFE[\0M\0]\0"s, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(IniDocument::codecFor(c.file, sjis), c.expected);
+    }
+    EXPECT_EQ(IniDocument::codecFor("[Position]\nTop=19\x88"
+                                    "5\n",
+                                    nullptr),
+              nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-16 files with a byte order mark: the profile functions' Unicode files.
+
+std::string utf16(const std::u16string& text, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+TEST(IniDocumentUtf16, ReadsAndWritesBackInUtf16WithItsMark)
+{
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string file = utf16(
+            u"[Main]\r\nWallDir=C:\\壁紙\\😀\r\nAlign=2\r\n[HotKey]\r\nKey=F12\r\n", bigEndian);
+        IniDocument doc = IniDocument::parse(file, LineEnd::Lf, &vernoa::ansiCodePage());
+        EXPECT_EQ(doc.encoding(),
+                  bigEndian ? IniDocument::Encoding::Utf16Be : IniDocument::Encoding::Utf16Le);
+        EXPECT_EQ(doc.value("Main", "WallDir"), "C:\\壁紙\\😀");
+        EXPECT_EQ(doc.value("main", "align"), "2");
+        EXPECT_EQ(doc.value("HotKey", "Key"), "F12");
+        EXPECT_EQ(doc.bytes(), file);
+
+        EXPECT_EQ(doc.setValue("Main", "Align", "3"), Result::Ok);
+        EXPECT_EQ(doc.setValue("Main", "ChangeTimer", "ヴェルノア"), Result::Ok);
+        EXPECT_EQ(doc.setValue("Position", "Top", "1935"), Result::Ok);
+        EXPECT_EQ(doc.bytes(), utf16(u"[Main]\r\nWallDir=C:\\壁紙\\😀\r\nAlign=3\r\n"
+                                     u"ChangeTimer=ヴェルノア\r\n[HotKey]\r\nKey=F12\r\n"
+                                     u"[Position]\r\nTop=1935\r\n",
+                                     bigEndian));
+    }
+}
+
+TEST(IniDocumentUtf16, AFileOfOnlyTheMarkGetsItsFirstSectionInUtf16)
+{
+    IniDocument doc = IniDocument::parse("\xFF\xFE", LineEnd::CrLf);
+    EXPECT_EQ(doc.setValue("S", "k", "v"), Result::Ok);
+    EXPECT_EQ(doc.bytes(), utf16(u"[S]\r\nk=v\r\n", false));
+}
+
+TEST(IniDocumentUtf16, BrokenUnitsReadAsReplacementCharacters)
+{
+    // A lone high surrogate, then a last odd byte.
+    const std::string file = utf16(u"[S]\r\nk=a", false) + "\x00\xD8"s + "b\0\r\0\n\0x"s;
+    IniDocument doc = IniDocument::parse(file);
+    EXPECT_EQ(doc.value("S", "k"), "a\uFFFDb");
+    EXPECT_EQ(doc.setValue("S", "k", "c"), Result::Ok);
+    EXPECT_EQ(doc.value("S", "k"), "c");
 }
 
 } // namespace

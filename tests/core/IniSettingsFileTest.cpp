@@ -57,6 +57,70 @@ TEST(IniSettingsFile, AFileFromJapaneseWindowsReadsAndStaysShiftJis)
     EXPECT_EQ(reread.readSetting("Main", "ChangeTimer", "x"), QStringLiteral("5"));
 }
 
+TEST(IniSettingsFile, ALineInAnotherEncodingIsReplacedNotWrittenAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Vernoa.ini");
+    // A UTF-8 file and an ASCII one, each with a value an editor wrote in another encoding.
+    const QList<QByteArray> files = {
+        "[Main]\nWallDir=/home/me/\xE5\x86\x99\xE7\x9C\x9F\n[Position]\nTop=19\x88"
+        "5\nLeft=4320\n",
+        "[Position]\r\nTop=19\x88"
+        "5\r\nLeft=4320\r\n",
+    };
+    for (const QByteArray& bytes : files) {
+        SCOPED_TRACE(bytes.toStdString());
+        writeFile(path, bytes);
+        {
+            IniSettingsFile file(path, &ansiCodePage());
+            EXPECT_TRUE(file.readSetting("Position", "Top", "x").startsWith("19"));
+            ASSERT_TRUE(file.writeSetting("Position", "Top", "1935"));
+            ASSERT_TRUE(file.save());
+        }
+        const QByteArray written = readFile(path);
+        EXPECT_EQ(written.count("Top="), 1);
+        EXPECT_EQ(written, QByteArray(bytes).replace("19\x88"
+                                                     "5",
+                                                     "1935"));
+        IniSettingsFile reread(path, &ansiCodePage());
+        EXPECT_EQ(reread.readSetting("Position", "Top", "x"), "1935");
+        if (bytes.startsWith("[Main]")) {
+            EXPECT_EQ(reread.readSetting("Main", "WallDir", "x"), QStringLiteral("/home/me/写真"));
+        }
+    }
+}
+
+TEST(IniSettingsFile, AUtf16FileIsReadAndStaysUtf16)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Vernoa.ini");
+    const QString text = QStringLiteral("[Main]\r\nWallDir=C:\\壁紙\r\nAlign=2\r\n");
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const auto encode = [bigEndian](const QString& t) {
+            QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+            for (const QChar c : t) {
+                const char high = static_cast<char>(c.unicode() >> 8);
+                const char low = static_cast<char>(c.unicode() & 0xFF);
+                out += bigEndian ? high : low;
+                out += bigEndian ? low : high;
+            }
+            return out;
+        };
+        writeFile(path, encode(text));
+        {
+            IniSettingsFile file(path, &ansiCodePage());
+            EXPECT_EQ(file.readSetting("Main", "Align", "1"), "2");
+            EXPECT_EQ(file.readSetting("Main", "WallDir", "x"), QStringLiteral("C:\\壁紙"));
+            ASSERT_TRUE(file.writeSetting("Main", "Align", "2"));
+            ASSERT_TRUE(file.writeSetting("HotKey", "Key", QStringLiteral("テンキーEnter")));
+            ASSERT_TRUE(file.save());
+        }
+        EXPECT_EQ(readFile(path),
+                  encode(text + QStringLiteral("[HotKey]\r\nKey=テンキーEnter\r\n")));
+    }
+}
+
 TEST(IniSettingsFile, AValueThatWouldSplitItsLineIsRefusedAndReported)
 {
     QTemporaryDir dir;
