@@ -4,6 +4,7 @@
 #include "LayoutOptions.h"
 #include "WallpaperFile.h"
 #include "platform/DisplayQuery.h"
+#include "platform/MemoryRelease.h"
 #include "platform/SystemColors.h"
 #include "platform/WallpaperSetter.h"
 #include "schedule/ChangeSchedule.h"
@@ -142,14 +143,17 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent)
             outcome.skipped = true;
             return outcome;
         }
-        Composition c = composer.compose(path, choice, screen, background);
-        outcome.mode = c.mode;
-        outcome.preview = std::move(c.preview);
-        outcome.pictureError = c.error;
-        // A picture that cannot be read leaves WallPaper.bmp as it is: the desktop keeps its
-        // wallpaper rather than get a blank one.
-        if (intent != Intent::Preview && c.ok() && !c.canvas.isNull() && latest->load() == id)
-            outcome.writeError = saveBmpAtomically(c.canvas, file);
+        {
+            Composition c = composer.compose(path, choice, screen, background);
+            outcome.mode = c.mode;
+            outcome.preview = std::move(c.preview);
+            outcome.pictureError = c.error;
+            // A picture that cannot be read leaves WallPaper.bmp as it is: the desktop keeps its
+            // wallpaper rather than get a blank one.
+            if (intent != Intent::Preview && c.ok() && !c.canvas.isNull() && latest->load() == id)
+                outcome.writeError = saveBmpAtomically(c.canvas, file);
+        }
+        releaseFreedMemory(); // the canvas and the decoded picture are gone now
         return outcome;
     };
 }

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The whole start-up change as a user meets it, against the bare decode and feh, on the same
+# 5120 × 2880 JPEG and screen: Vernoa started with a stored selection and "change at start-up"
+# on, timed from the start of the process until WallPaper.bmp holds the composed canvas; djpeg at
+# the smallest DCT scale that still covers the fitted size; feh --bg-max setting the root
+# window. Rounds interleave the three, so a busy machine slows them alike; each ratio is the
+# median of the ratios within a round. Also printed: the peak memory of each (maximum RSS), and
+# Vernoa's memory once it idles hidden in the tray after the change.
+#
+#   bench/startup_change.sh [BUILD_DIR]      SCREENS="1920x1080 3840x2160" ROUNDS=7
+set -euo pipefail
+build=${1:-build}
+screens=${SCREENS:-1920x1080 3840x2160}
+rounds=${ROUNDS:-7}
+vernoa=$build/src/app/vernoa
+make_picture=$build/bench/compose_bench
+for tool in Xvfb trayer feh djpeg /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+[[ -x $vernoa && -x $make_picture ]] || { echo "build vernoa and compose_bench first" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+mkdir -p "$tmp/pics"
+"$make_picture" --make-picture "$tmp/pics/a.jpg" 5120x2880
+"$make_picture" --make-picture "$tmp/pics/b.jpg" 5120x2880
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+
+for screen in $screens; do
+    w=${screen%x*}
+    h=${screen#*x}
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 "${w}x${h}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    pids+=($!)
+    read -r -t 10 -u "$fd" display || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$display
+    trayer --SetDockType true --expand false --widthtype pixel --width 100 >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 1
+
+    # djpeg's covering scale: the smallest M/8 not below the fit's scale.
+    scale=$(awk -v w="$w" -v h="$h" 'BEGIN {s = w / 5120; if (h / 2880 < s) s = h / 2880;
+        m = int(8 * s); if (m < 8 * s) m++; print (m < 1 ? 1 : m)}')
+    bmp_bytes=$(( 54 + ( (w * 3 + 3) / 4 * 4 ) * h ))
+    folder=$tmp/program-$screen
+    : >"$tmp/ratios-decode" ; : >"$tmp/ratios-feh"; : >"$tmp/vernoa"; : >"$tmp/djpeg"; : >"$tmp/feh"
+    : >"$tmp/peak-vernoa"; : >"$tmp/peak-djpeg"; : >"$tmp/peak-feh"; : >"$tmp/idle"
+    for round in $(seq "$rounds"); do
+        rm -rf "$folder"; mkdir "$folder"; cp "$vernoa" "$folder/vernoa"
+        printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=3\nSaveAspect=1\n' \
+            "$tmp/pics" >"$folder/Vernoa.ini"
+        start=$(now_ms)
+        /usr/bin/time -f %M -o "$tmp/peak" "$folder/vernoa" >/dev/null 2>&1 &
+        timer=$!
+        until [[ -f $folder/WallPaper.bmp && $(stat -c %s "$folder/WallPaper.bmp") == "$bmp_bytes" ]]; do
+            sleep 0.002
+        done
+        v=$(( $(now_ms) - start ))
+        sleep 2 # idle, hidden in the tray
+        pid=$(pgrep -f "^$folder/vernoa" | head -n1)
+        grep VmRSS "/proc/$pid/status" | awk '{print $2}' >>"$tmp/idle"
+        kill -TERM "$pid"; wait "$timer" || true
+        cat "$tmp/peak" >>"$tmp/peak-vernoa"
+
+        start=$(now_ms)
+        /usr/bin/time -f %M -o "$tmp/peak" djpeg -scale "$scale/8" -bmp "$tmp/pics/b.jpg" >/dev/null
+        d=$(( $(now_ms) - start )); cat "$tmp/peak" >>"$tmp/peak-djpeg"
+
+        start=$(now_ms)
+        /usr/bin/time -f %M -o "$tmp/peak" feh --no-fehbg --bg-max "$tmp/pics/b.jpg"
+        f=$(( $(now_ms) - start )); cat "$tmp/peak" >>"$tmp/peak-feh"
+
+        echo "$v" >>"$tmp/vernoa"; echo "$d" >>"$tmp/djpeg"; echo "$f" >>"$tmp/feh"
+        awk -v a="$v" -v b="$d" 'BEGIN {print a / b}' >>"$tmp/ratios-decode"
+        awk -v a="$v" -v b="$f" 'BEGIN {print a / b}' >>"$tmp/ratios-feh"
+    done
+    echo "== $screen, fit, 5120x2880 JPEG, $rounds rounds (median) =="
+    echo "start-up change: vernoa $(median <"$tmp/vernoa") ms, djpeg -scale $scale/8 $(median <"$tmp/djpeg") ms, feh --bg-max $(median <"$tmp/feh") ms"
+    echo "ratio vernoa / bare decode: $(median <"$tmp/ratios-decode"), vernoa / feh: $(median <"$tmp/ratios-feh")"
+    pv=$(median <"$tmp/peak-vernoa"); pd=$(median <"$tmp/peak-djpeg")
+    echo "peak RSS: vernoa $((pv / 1024)) MB, djpeg $((pd / 1024)) MB, feh $(( $(median <"$tmp/peak-feh") / 1024 )) MB; ratio vernoa / bare decode $(awk -v a="$pv" -v b="$pd" 'BEGIN {printf "%.2f", a / b}')"
+    echo "idle, hidden in the tray after the change: $(( $(median <"$tmp/idle") / 1024 )) MB RSS"
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    pids=()
+done
