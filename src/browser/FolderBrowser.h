@@ -45,6 +45,9 @@ public:
     // exist or cannot be read; a folder that cannot be read leaves an empty list.
     bool setFolder(const QString& path, QString* error = nullptr);
 
+    // Reads the current folder's pictures again; a folder that is gone has none.
+    void reload() { m_files = listPictures(m_folder); }
+
     // The pictures of a folder: names matching *.bmp, *.gif, *.jpg in any letter case, sorted
     // without regard to case (ties by the exact name, so the order is stable).
     static QStringList listPictures(const QString& folder, bool* readable = nullptr);

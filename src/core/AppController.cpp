@@ -36,6 +36,11 @@ AppController::AppController(Services services, QObject* parent)
     });
     connect(&m_schedule, &ChangeSchedule::stateChanged, this,
             [this] { emitIfRunning(&AppController::scheduleChanged); });
+    m_folderSettled.setSingleShot(true);
+    m_folderSettled.setInterval(200);
+    connect(&m_folderWatcher, &QFileSystemWatcher::directoryChanged, &m_folderSettled,
+            qOverload<>(&QTimer::start));
+    connect(&m_folderSettled, &QTimer::timeout, this, &AppController::reloadFolder);
     connect(&m_change, &ChangeCommand::previewChanged, this,
             [this] { emitIfRunning(&AppController::previewChanged); });
     connect(&m_change, &ChangeCommand::problemChanged, this,
@@ -303,10 +308,26 @@ void AppController::recompose()
 
 // --- The browser and the change command ---
 
+void AppController::watchFolder()
+{
+    if (!m_folderWatcher.directories().isEmpty())
+        m_folderWatcher.removePaths(m_folderWatcher.directories());
+    if (!m_browser.folder().isEmpty())
+        m_folderWatcher.addPath(m_browser.folder());
+}
+
+void AppController::reloadFolder()
+{
+    if (m_ended || !m_browser.reload())
+        return;
+    emitIfRunning(&AppController::browserChanged);
+}
+
 void AppController::changeDrive(const QString& rootPath)
 {
     QString error;
     m_browser.changeDrive(rootPath, &error);
+    watchFolder();
     if (!error.isEmpty())
         m_services.prompts->showError(QStringLiteral("エラー"), error);
     emitIfRunning(&AppController::browserChanged);
@@ -316,6 +337,7 @@ void AppController::changeFolder(const QString& path)
 {
     QString error;
     m_browser.changeFolder(path, &error);
+    watchFolder();
     if (!error.isEmpty())
         m_services.prompts->showError(QStringLiteral("エラー"), error);
     emitIfRunning(&AppController::browserChanged);

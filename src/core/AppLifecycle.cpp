@@ -68,6 +68,7 @@ void AppLifecycle::start()
     changeOrReinstallAtStart(firstRun, hadWallpaperFile);
     m_app.m_change.holdCompositions(false);
     fillStartTexts();
+    m_app.watchFolder();
 }
 
 bool AppLifecycle::makeWallpaperFile()

@@ -67,6 +67,19 @@ bool BrowserSelection::changeFolder(const QString& path, QString* error)
     return true;
 }
 
+bool BrowserSelection::reload()
+{
+    const QStringList before = m_browser.files();
+    const QString selectedName = m_selected >= 0 ? before.value(m_selected) : QString();
+    m_browser.reload();
+    if (m_browser.files() == before)
+        return false;
+    m_rotation.reset(m_browser.count());
+    m_selected =
+        selectedName.isEmpty() ? -1 : static_cast<int>(m_browser.files().indexOf(selectedName));
+    return true;
+}
+
 void BrowserSelection::folderLoaded()
 {
     m_rotation.reset(m_browser.count());

@@ -43,6 +43,10 @@ public:
     // Goes to a folder. A folder that cannot be read loads as an empty list and says so in
     // `error`; one that does not exist leaves everything as it was and returns false.
     bool changeFolder(const QString& path, QString* error);
+    // The folder's pictures read again (they were added, removed or renamed meanwhile): the
+    // selected picture stays selected by its name, or nothing is when it is gone, and the random
+    // cycle starts afresh. False when the list is as it was.
+    bool reload();
     // Selects an entry (-1, or anything outside the list, for none). True when it is an entry.
     bool select(int index);
     // Moves the selection to the next entry by `order`; false when the list is empty.

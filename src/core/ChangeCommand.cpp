@@ -85,8 +85,14 @@ void ChangeCommand::composeSelected()
 
 void ChangeCommand::changeNow(ChangeOrder order)
 {
-    if (!m_browser.advance(order))
-        return; // nothing changes, not even the time of the last change
+    if (!m_browser.advance(order)) {
+        // Nothing changes, not even the time of the last change; a folder that went away is
+        // told, as it is not the user's empty folder.
+        if (!m_browser.folder().isEmpty() && !QFileInfo(m_browser.folder()).isDir())
+            report(QStringLiteral("フォルダ %1 が見つかりません。")
+                       .arg(QDir::toNativeSeparators(m_browser.folder())));
+        return;
+    }
     start(Intent::Change);
 }
 
@@ -110,6 +116,12 @@ void ChangeCommand::prepareNext(ChangeOrder order)
 
 void ChangeCommand::start(Intent intent)
 {
+    // A picture removed since the list was read: told, and no change is stamped.
+    if (intent == Intent::Change && !QFileInfo::exists(m_browser.selectedPath())) {
+        report(QStringLiteral("画像 %1 が見つかりません。")
+                   .arg(QDir::toNativeSeparators(m_browser.selectedPath())));
+        return;
+    }
     // A change composes its own picture: a preview still waiting for the hold is not needed.
     if (intent != Intent::Preview)
         m_pending = false;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -864,4 +865,65 @@ TEST(AppControllerInBackground, APictureThatCannotBeReadIsToldAndTheDesktopKeeps
     QFile after(rig.wallpaperPath());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
+}
+
+namespace {
+// Runs the event loop until `done` holds or two seconds have passed.
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+} // namespace
+
+TEST(AppController, TheListFollowsItsFolderAndKeepsTheSelectionByName)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=1\n").toUtf8());
+    rig.controller->load();
+    // A picture dropped into the folder sorts right after the selected one.
+    QImage dropped(100, 50, QImage::Format_RGB32);
+    dropped.fill(Qt::yellow);
+    ASSERT_TRUE(dropped.save(pics + "/bb.bmp", "BMP"));
+    ASSERT_TRUE(waitUntil([&] { return rig.controller->browser().count() == 4; }));
+    EXPECT_EQ(rig.controller->browser().files(),
+              (QStringList{"a.bmp", "b.bmp", "bb.bmp", "c.bmp"}));
+    EXPECT_EQ(rig.controller->browser().selected(), 1); // still b.bmp
+    rig.controller->changeNow();
+    ASSERT_EQ(rig.desktop.shown.size(), 1);
+    EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::yellow));
+
+    // The selected picture removed: nothing is selected any more.
+    ASSERT_TRUE(QFile::remove(pics + "/bb.bmp"));
+    ASSERT_TRUE(waitUntil([&] { return rig.controller->browser().count() == 3; }));
+    EXPECT_EQ(rig.controller->browser().selected(), -1);
+}
+
+TEST(AppController, AChangeWhosePictureOrFolderIsGoneChangesNothingAndSaysSo)
+{
+    Rig rig;
+    const QString pics = makeThreePictures(rig);
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\n").toUtf8());
+    rig.controller->load();
+    rig.clock.moment = rig.clock.moment.addSecs(300);
+    const double start = rig.controller->schedule().lastChangeTime();
+
+    // Gone before the list noticed: the change picks it, finds it missing and tells.
+    ASSERT_TRUE(QFile::remove(pics + "/b.bmp"));
+    rig.controller->changeNow();
+    EXPECT_TRUE(rig.desktop.shown.isEmpty());
+    EXPECT_TRUE(rig.controller->change().problem().contains("b.bmp"));
+    EXPECT_EQ(rig.controller->schedule().lastChangeTime(), start);
+
+    // The whole folder gone: the list empties and every change says why.
+    ASSERT_TRUE(QDir(pics).removeRecursively());
+    ASSERT_TRUE(waitUntil([&] { return rig.controller->browser().count() == 0; }));
+    rig.controller->changeNow();
+    EXPECT_TRUE(rig.desktop.shown.isEmpty());
+    EXPECT_TRUE(rig.controller->change().problem().contains("pics"));
+    EXPECT_EQ(rig.controller->schedule().lastChangeTime(), start);
 }
