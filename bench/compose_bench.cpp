@@ -7,6 +7,7 @@
 // A single run prints its times and its peak memory (VmHWM) on standard error.
 #include "wallpaper/CanvasComposer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -141,6 +142,56 @@ BENCHMARK_CAPTURE(BM_Compose, tile_1920x1080, std::string("tile"), QSize(1920, 1
 BENCHMARK_CAPTURE(BM_Compose, fit_3840x2160, std::string("fit"), QSize(3840, 2160))
     ->Unit(benchmark::kMillisecond);
 
+// A picture of a few hundred bytes whose header claims 65500 × 65500: refused as damaged
+// before any decoding, in every layout. Each repetition composes once; "max" is the longest
+// time composing held its thread (the worker's, or the event loop's where none is used).
+QString g_hugeClaim;
+
+bool makeHugeClaim(const QString& path)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(40, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG", 75))
+        return false;
+    const qsizetype at = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (at < 0)
+        return false;
+    for (const int offset : {5, 7}) {
+        bytes[at + offset] = static_cast<char>(65500 >> 8);
+        bytes[at + offset + 1] = static_cast<char>(65500 & 0xFF);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void BM_RefuseHugeClaim(benchmark::State& state, const std::string& mode)
+{
+    const CanvasComposer composer;
+    const LayoutChoice choice = choiceFor(mode);
+    for (auto _ : state) {
+        Composition c = composer.compose(g_hugeClaim, choice, QSize(1920, 1080), QColor(0, 0, 0));
+        if (c.ok())
+            state.SkipWithError("the picture was composed");
+        benchmark::DoNotOptimize(c.canvas.constBits());
+    }
+}
+double longest(const std::vector<double>& times)
+{
+    return times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+}
+#define VERNOA_HUGE_CLAIM(mode)                                                                    \
+    BENCHMARK_CAPTURE(BM_RefuseHugeClaim, mode, std::string(#mode))                                \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(1)                                                                            \
+        ->Repetitions(5)                                                                           \
+        ->ComputeStatistics("max", longest)
+VERNOA_HUGE_CLAIM(centre);
+VERNOA_HUGE_CLAIM(tile);
+VERNOA_HUGE_CLAIM(fit);
+VERNOA_HUGE_CLAIM(stretch);
+
 // The floor for comparison: Qt decoding the whole picture and nothing else.
 void BM_DecodeWhole(benchmark::State& state)
 {
@@ -174,6 +225,9 @@ int main(int argc, char** argv)
         if (!makePicture(g_picture, {4000, 3000}))
             return 1;
     }
+    g_hugeClaim = dir.filePath(QStringLiteral("huge-claim.jpg"));
+    if (!makeHugeClaim(g_hugeClaim))
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

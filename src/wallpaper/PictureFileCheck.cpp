@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vernoa {
@@ -144,8 +145,8 @@ PictureFileCheck::Verdict PictureFileCheck::jpeg(const QString& path, qint64 lim
         const bool frame =
             code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
         if (frame) {
-            const QByteArray header = file.read(5);
-            if (header.size() < 5)
+            const QByteArray header = file.read(length - 2);
+            if (header.size() < 6)
                 return Verdict::Unknown;
             const qint64 height =
                 static_cast<std::uint8_t>(header[1]) << 8 | static_cast<std::uint8_t>(header[2]);
@@ -154,6 +155,26 @@ PictureFileCheck::Verdict PictureFileCheck::jpeg(const QString& path, qint64 lim
             const bool progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
             if (progressive && limitBytes > 0 && width * height * 3 > limitBytes)
                 return Verdict::TooLarge;
+            // Huffman-coded DCT pictures spend at least one bit on every MCU (a block's DC
+            // code is never shorter), so data shorter than that cannot hold the picture its
+            // header claims. The decoder would make up the rest in grey, row after row, for
+            // seconds when the claim is 65500 × 65500.
+            const bool huffman = code == 0xC0 || code == 0xC1 || code == 0xC2;
+            const int components = static_cast<std::uint8_t>(header[5]);
+            if (huffman && components > 0 && header.size() >= 6 + 3 * components) {
+                int maxH = 1;
+                int maxV = 1;
+                for (int c = 0; c < components; ++c) {
+                    const auto sampling = static_cast<std::uint8_t>(header[6 + 3 * c + 1]);
+                    maxH = std::max(maxH, sampling >> 4);
+                    maxV = std::max(maxV, sampling & 0x0F);
+                }
+                const qint64 mcus =
+                    ((width + 8 * maxH - 1) / (8 * maxH)) * ((height + 8 * maxV - 1) / (8 * maxV));
+                const qint64 dataBytes = file.size() - file.pos();
+                if (dataBytes * 8 < mcus)
+                    return Verdict::Truncated;
+            }
             return Verdict::Complete;
         }
         if (length < 2 || !skip(file, length - 2))

@@ -26,6 +26,8 @@ public:
     // A JPEG: a progressive one is decoded through a buffer of all its coefficients, about
     // 3 bytes a pixel, which neither Qt's allocation limit nor a reduced size keeps small (a
     // 20000 × 20000 one needs 1.2 GB). Too large when that buffer would exceed `limitBytes`.
+    // Truncated when the file is too short to hold the compressed data of the size its header
+    // claims (Huffman-coded pictures; arithmetic coding can be too compact to tell).
     static Verdict jpeg(const QString& path, qint64 limitBytes);
 };
 

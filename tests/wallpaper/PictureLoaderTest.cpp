@@ -136,6 +136,17 @@ QByteArray progressive(QByteArray jpeg)
     return jpeg;
 }
 
+// The frame header claims another size; the data stays that of the picture.
+QByteArray claiming(QByteArray jpeg, int width, int height)
+{
+    const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    jpeg[at + 5] = static_cast<char>(height >> 8);
+    jpeg[at + 6] = static_cast<char>(height & 0xFF);
+    jpeg[at + 7] = static_cast<char>(width >> 8);
+    jpeg[at + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
 class BadFileTest : public PictureLoaderTest, public ::testing::WithParamInterface<BadFile>
 {
 };
@@ -189,6 +200,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"huge-progressive.jpg",
                 [] { return progressive(test::uniformJpegBytes(20000, 20000, 200)); },
                 "画像が大きすぎます。"},
+        // A few hundred bytes whose header claims 65500 × 65500: the decoder would spend
+        // seconds making up grey rows for data the file never had.
+        BadFile{"huge-claim.jpg",
+                [] {
+                    return claiming(encoded(photo({16, 16}), "JPEG", 75), 65500, 65500);
+                },
+                "ファイルが途中で切れています。"},
+        BadFile{"huge-claim-grey.jpg",
+                [] { return claiming(test::uniformJpegBytes(8, 8, 200), 65500, 65500); },
+                "ファイルが途中で切れています。"},
         // 8000 × 8000 needs 256 MB at 32 bits a pixel, over Qt's 128 MB, and GIF cannot be
         // decoded at a reduced size.
         BadFile{"huge.gif",
