@@ -24,8 +24,7 @@
 //    it was written instead of losing them;
 //  - line breaks and NUL in values, and names that are empty, hold '=' or start with ';' or '['
 //    are refused instead of breaking the file;
-//  - deleting keys or sections, GetPrivateProfileInt and UTF-16 files: Vernoa has no such
-//    operation and never writes UTF-16.
+//  - deleting keys or sections and GetPrivateProfileInt: Vernoa has no such operation.
 #include "WineTestFiles.h"
 #include "common/AnsiCodec.h"
 #include "common/IniDocument.h"
@@ -262,6 +261,57 @@ TEST_F(ProfileFunctions, VernoaReadsAndWritesLikeTheProfileFunctions)
             EXPECT_EQ(vernoa.reads[i], api.reads[i]) << "read " << i;
         EXPECT_EQ(vernoa.fileExists, api.fileExists);
         EXPECT_EQ(vernoa.bytes, api.bytes);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unicode profile files: UTF-16 with a byte order mark. The profile functions read them (the A
+// functions in the ANSI code page) and keep them UTF-16 when they write.
+
+std::string utf16File(std::string_view utf8, bool bigEndian)
+{
+    const int units =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const wchar_t unit : wide) {
+        const char high = static_cast<char>((unit >> 8) & 0xFF);
+        const char low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+TEST_F(ProfileFunctions, Utf16FilesAreReadAndWrittenLikeTheProfileFunctionsDo)
+{
+    const std::string text =
+        "[Main]\r\nWallDir=C:\\画像\\表示\r\nAlign=2\r\n[HotKey]\r\nKey=F12\r\n";
+    const std::vector<Op> ops = {
+        readOp("Main", "WallDir"),
+        readOp("main", "ALIGN"),
+        readOp("HotKey", "Key"),
+        readOp("Main", "Nothing"),
+        writeOp("Main", "Align", "3"),
+        writeOp("Main", "WallDir", "D:\\写真\\ソ"),
+        writeOp("HotKey", "Ctrl", "1"),
+        writeOp("Position", "Top", "1935"),
+        writeOp("Main", "ChangeTimer", "10"),
+        readOp("Main", "WallDir"),
+        readOp("HotKey", "Ctrl"),
+        readOp("Position", "Top"),
+    };
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "UTF-16BE" : "UTF-16LE");
+        const std::string initial = utf16File(text, bigEndian);
+        const Outcome api = runApi(initial, ops);
+        const Outcome vernoa = runVernoa(initial, ops);
+        ASSERT_EQ(vernoa.reads.size(), api.reads.size());
+        for (std::size_t i = 0; i < api.reads.size(); ++i)
+            EXPECT_EQ(vernoa.reads[i], api.reads[i]) << "read " << i;
+        EXPECT_EQ(vernoa.bytes, api.bytes);
+        EXPECT_EQ(api.bytes.substr(0, 2), initial.substr(0, 2));
     }
 }
 
