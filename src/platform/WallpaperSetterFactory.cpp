@@ -82,12 +82,16 @@ std::unique_ptr<WallpaperSetter> createWallpaperSetter(const SessionDescription&
 #endif
 }
 
-SessionWallpaperSetter::SessionWallpaperSetter() = default;
+SessionWallpaperSetter::SessionWallpaperSetter(SessionWatch::Describe describe)
+    : m_session(std::move(describe))
+{
+}
+
 SessionWallpaperSetter::~SessionWallpaperSetter() = default;
 
 WallpaperSetter& SessionWallpaperSetter::current() const
 {
-    const SessionDescription session = describeSession();
+    const SessionDescription& session = m_session.current();
     const WallpaperBackend backend = chooseWallpaperBackend(session);
     const bool fallback = wantsPortalFallback(backend, session);
     if (!m_setter || backend != m_backend || fallback != m_portalFallback) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SessionDescription.h"
+#include "SessionWatch.h"
 #include "WallpaperSetter.h"
 
 #include <memory>
@@ -14,14 +15,15 @@ namespace vernoa {
 std::unique_ptr<WallpaperSetter> createWallpaperSetter(const SessionDescription& session,
                                                        const QDBusConnection* bus = nullptr);
 
-// The setter the program uses: describes the session again at every apply() and uses the
-// backend that fits now. A desktop that starts after the program (autostart races at login)
-// is picked up at the next change, and persistsAcrossRestart() answers for the desktop that is
-// running when asked.
+// The setter the program uses: the backend that fits the session now. The session is described
+// again when a desktop service comes or goes on the bus, so a desktop that starts after the
+// program (autostart races at login) is picked up at the next change, and
+// persistsAcrossRestart() answers for the desktop that is running when asked; a change between
+// those moments asks the bus nothing.
 class SessionWallpaperSetter : public WallpaperSetter
 {
 public:
-    SessionWallpaperSetter();
+    explicit SessionWallpaperSetter(SessionWatch::Describe describe = {});
     ~SessionWallpaperSetter() override;
 
     QString backendName() const override;
@@ -33,6 +35,7 @@ private:
     // choice stays the same (a portal request may still be waiting in it).
     WallpaperSetter& current() const;
 
+    mutable SessionWatch m_session;
     mutable WallpaperBackend m_backend = WallpaperBackend::None;
     mutable bool m_portalFallback = false;
     mutable std::unique_ptr<WallpaperSetter> m_setter;

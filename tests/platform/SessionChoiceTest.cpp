@@ -5,7 +5,11 @@
 #include "LiveSession.h"
 
 #include "platform/SessionDescription.h"
+#include "platform/SessionWatch.h"
 #include "platform/WallpaperSetterFactory.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -263,3 +267,32 @@ TEST(SessionOnBus, APortalNameWithoutTheWallpaperInterfaceIsNoPortal)
 
 } // namespace
 } // namespace vernoa
+
+TEST(SessionOnBus, TheDescriptionIsKeptUntilADesktopServiceComesOrGoes)
+{
+    using namespace vernoa;
+    using namespace vernoa::test;
+    PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << bus.error().toStdString();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    env.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+    QDBusConnection sut = bus.connect(QStringLiteral("sut"));
+    SessionWatch watch([&] { return describeSession(env, QStringLiteral("xcb"), {}, &sut); }, sut);
+
+    EXPECT_FALSE(watch.current().owns(QStringLiteral("org.kde.plasmashell")));
+    watch.current();
+    watch.current();
+    EXPECT_EQ(watch.descriptions(), 1); // every change in between asks the bus nothing
+
+    // plasmashell starts after the program: the next change sees it.
+    PeerThread shell(bus.address(), &FakePlasmaShell::create);
+    ASSERT_TRUE(shell.startPeer());
+    QElapsedTimer waited;
+    waited.start();
+    while (!watch.current().owns(QStringLiteral("org.kde.plasmashell")) && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(watch.current().owns(QStringLiteral("org.kde.plasmashell")));
+    EXPECT_EQ(watch.descriptions(), 2);
+}
