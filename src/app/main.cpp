@@ -8,6 +8,7 @@
 #include "desktop/AppIcons.h"
 #include "desktop/TrayIcon.h"
 #include "desktop/hotkey/HotkeyController.h"
+#include "platform/MemoryRelease.h"
 #include "platform/PlatformServices.h"
 #include "platform/WallpaperSetterFactory.h"
 #include "platform/hotkey/GlobalHotkeyFactory.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char* argv[])
 {
+    vernoa::returnLargeBlocksToTheSystem();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vernoa"));
     QApplication::setApplicationDisplayName(QStringLiteral("ヴェルノア"));

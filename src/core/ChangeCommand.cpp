@@ -248,6 +248,8 @@ void ChangeCommand::installWallpaperFile()
                 QStringLiteral("\n壁紙は %1 に保存しました。").arg(QDir::toNativeSeparators(path));
         self->report(text);
     });
+    // Some desktops are given the picture's pixels from this thread (the X root window).
+    releaseFreedMemory();
 }
 
 void ChangeCommand::report(const QString& problem)
