@@ -1,6 +1,7 @@
 # Cross-compiling the Qt-free parts of Vernoa for 64-bit Windows with Debian's MinGW-w64.
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DVERNOA_QT_FREE_ONLY=ON
-# scripts/windows_tests.sh builds with it and runs the tests under Wine.
+# scripts/windows_tests.sh builds with it and runs the tests under Wine; scripts/windows_qt.sh
+# builds Qt for Windows with it, and the whole program is built against that Qt.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -18,8 +19,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Link libgcc, libstdc++ and winpthreads into every executable, so the programs run under Wine
-# (or on a Windows machine) without carrying MinGW's DLLs along.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# (or on a Windows machine) without carrying MinGW's DLLs along. Off for Qt itself and for the
+# program built against Qt's DLLs: those share one C++ runtime, the MinGW DLLs shipped beside them.
+if(NOT DEFINED VERNOA_MINGW_STATIC_RUNTIME)
+    set(VERNOA_MINGW_STATIC_RUNTIME ON)
+endif()
+if(VERNOA_MINGW_STATIC_RUNTIME)
+    set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # Test programs (gtest_discover_tests, ctest) run through Wine; its prefix comes from WINEPREFIX.
 find_program(VERNOA_WINE NAMES wine64 wine)

@@ -8,16 +8,25 @@
 #include "posix/UnixSignalWatcher.h"
 #include "x11/X11DisplayQuery.h"
 #endif
+#if defined(Q_OS_WIN)
+#include "windows/WindowsDisplayQuery.h"
+#include "windows/WindowsSessionEndWatcher.h"
+#include "windows/WindowsSystemColors.h"
+#endif
 
 namespace vernoa {
 
 PlatformServices createPlatformServices()
 {
     PlatformServices services;
-    services.systemColors = std::make_unique<PaletteSystemColors>();
     services.ansiCodec = &ansiCodePage();
 #if defined(Q_OS_WIN)
+    services.systemColors = std::make_unique<WindowsSystemColors>();
+    services.display = std::make_unique<WindowsDisplayQuery>();
+    services.termination = std::make_unique<WindowsSessionEndWatcher>();
     services.settingsLineEnd = IniDocument::LineEnd::CrLf;
+#else
+    services.systemColors = std::make_unique<PaletteSystemColors>();
 #endif
 #if defined(Q_OS_UNIX)
     if (QGuiApplication::platformName() == QLatin1String("xcb"))

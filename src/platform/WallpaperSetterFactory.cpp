@@ -16,6 +16,9 @@
 #include "x11/X11RootWallpaperSetter.h"
 #define VERNOA_LINUX_WALLPAPER 1
 #endif
+#if defined(Q_OS_WIN)
+#include "windows/WindowsWallpaperSetter.h"
+#endif
 
 namespace vernoa {
 
@@ -75,6 +78,11 @@ std::unique_ptr<WallpaperSetter> createWallpaperSetter(const SessionDescription&
             std::move(setter), createBackend(WallpaperBackend::Portal, session, connection));
     }
     return setter;
+#elif defined(Q_OS_WIN)
+    // Windows has one desktop, whatever the session description says.
+    Q_UNUSED(session);
+    Q_UNUSED(bus);
+    return std::make_unique<WindowsWallpaperSetter>();
 #else
     Q_UNUSED(session);
     Q_UNUSED(bus);

@@ -7,6 +7,9 @@
 #include "X11GlobalHotkey.h"
 #define VERNOA_HOTKEY_X11_AND_PORTAL 1
 #endif
+#if defined(Q_OS_WIN)
+#include "WindowsGlobalHotkey.h"
+#endif
 
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
@@ -90,8 +93,12 @@ HotkeySession describeHotkeySession()
     bool x11 = false;
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         qpa = QGuiApplication::platformName();
+#if QT_CONFIG(xcb)
         auto* native = app->nativeInterface<QNativeInterface::QX11Application>();
         x11 = native && native->connection();
+#else
+        Q_UNUSED(app)
+#endif
     }
     const QString runtimeDir = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
     const bool busConfigured =
@@ -106,6 +113,13 @@ HotkeySession describeHotkeySession()
 std::unique_ptr<GlobalHotkey> createGlobalHotkey(const HotkeySession& session,
                                                  const QDBusConnection* bus, const QString& appId)
 {
+#if defined(Q_OS_WIN)
+    // Windows has one mechanism, RegisterHotKey, in every session.
+    Q_UNUSED(session)
+    Q_UNUSED(bus)
+    Q_UNUSED(appId)
+    return std::make_unique<WindowsGlobalHotkey>();
+#else
     const HotkeyBackend backend = chooseHotkeyBackend(session);
     qCDebug(lcHotkeyFactory) << "hotkey backend:" << hotkeyBackendId(backend);
 #ifdef VERNOA_HOTKEY_X11_AND_PORTAL
@@ -124,6 +138,7 @@ std::unique_ptr<GlobalHotkey> createGlobalHotkey(const HotkeySession& session,
     Q_UNUSED(appId)
 #endif
     return std::make_unique<NoGlobalHotkey>(noHotkeyReason(session));
+#endif
 }
 
 std::unique_ptr<GlobalHotkey> createGlobalHotkey()
