@@ -1,5 +1,7 @@
 #include "FolderBrowser.h"
 
+#include "platform/NativeFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -62,13 +64,21 @@ bool FolderBrowser::setFolder(const QString& path, QString* error)
 
 QStringList FolderBrowser::listPictures(const QString& folder, bool* readable)
 {
-    QDir dir(folder);
+    const QDir dir(folder);
     if (readable)
         *readable = dir.exists() && dir.isReadable();
-    // "*.bmp;*.gif;*.jpg" without regard to letter case, on every platform.
-    dir.setNameFilters({QStringLiteral("*.bmp"), QStringLiteral("*.gif"), QStringLiteral("*.jpg")});
-    dir.setFilter(QDir::Files);
-    QStringList names = dir.entryList();
+    // "*.bmp;*.gif;*.jpg" without regard to letter case, on every platform; by the names the
+    // files really have, also those that are not UTF-8 (Qt's own listing leaves them out).
+    QStringList names;
+    for (const QString& name : NativeFiles::regularFiles(folder)) {
+        for (const QLatin1String suffix :
+             {QLatin1String(".bmp"), QLatin1String(".gif"), QLatin1String(".jpg")}) {
+            if (name.endsWith(suffix, Qt::CaseInsensitive)) {
+                names << name;
+                break;
+            }
+        }
+    }
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int folded = a.compare(b, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : a < b;

@@ -1,5 +1,7 @@
 #include "PictureFileCheck.h"
 
+#include "platform/NativeFiles.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -49,8 +51,8 @@ bool skipSubBlocks(QFile& file)
 
 PictureFileCheck::Verdict PictureFileCheck::bmp(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!NativeFiles::openForReading(file, path))
         return Verdict::Unknown;
     const QByteArray head = file.read(38);
     if (head.size() < 26 || !head.startsWith("BM"))
@@ -89,8 +91,8 @@ PictureFileCheck::Verdict PictureFileCheck::bmp(const QString& path)
 
 PictureFileCheck::Verdict PictureFileCheck::gif(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!NativeFiles::openForReading(file, path))
         return Verdict::Unknown;
     const QByteArray head = file.read(13);
     if (!head.startsWith("GIF"))
@@ -129,8 +131,8 @@ PictureFileCheck::Verdict PictureFileCheck::gif(const QString& path)
 
 PictureFileCheck::Verdict PictureFileCheck::jpeg(const QString& path, qint64 limitBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArray("\xFF\xD8", 2))
+    QFile file;
+    if (!NativeFiles::openForReading(file, path) || file.read(2) != QByteArray("\xFF\xD8", 2))
         return Verdict::Unknown;
     // Marker segments up to the frame header: FF, a marker, a 16-bit length that counts itself.
     for (;;) {

@@ -1,6 +1,7 @@
 #include "PictureLoader.h"
 
 #include "PictureFileCheck.h"
+#include "platform/NativeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,11 +23,11 @@ Q_LOGGING_CATEGORY(lcPicture, "vernoa.wallpaper.picture", QtWarningMsg)
 class WatchedFile : public QIODevice
 {
 public:
-    explicit WatchedFile(const QString& path) : m_file(path) {}
+    explicit WatchedFile(const QString& path) : m_path(path) {}
 
     bool open(OpenMode mode) override
     {
-        if (!m_file.open(QIODevice::ReadOnly))
+        if (!NativeFiles::openForReading(m_file, m_path))
             return false;
         return QIODevice::open(mode | QIODevice::Unbuffered);
     }
@@ -52,6 +53,7 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    QString m_path;
     QFile m_file;
     bool m_ranOut = false;
 };
@@ -88,13 +90,13 @@ PictureLoader::~PictureLoader() = default;
 
 void PictureLoader::readHeader()
 {
-    const QFileInfo info(m_path);
-    if (!info.exists()) {
+    // By the name the file really has, which need not be one Qt can open (see NativeFiles).
+    if (!NativeFiles::exists(m_path)) {
         m_problem = PictureProblem::Missing;
         return;
     }
     m_file = std::make_unique<WatchedFile>(m_path);
-    if (!info.isFile() || !m_file->open(QIODevice::ReadOnly)) {
+    if (!m_file->open(QIODevice::ReadOnly)) {
         m_problem = PictureProblem::CannotOpen;
         return;
     }

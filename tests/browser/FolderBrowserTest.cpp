@@ -1,10 +1,15 @@
 #include "browser/FolderBrowser.h"
+#include "platform/NativeFiles.h"
 #include "support/FakeVolumes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vernoa;
 using namespace vernoa::test;
@@ -26,6 +31,59 @@ TEST(FolderBrowser, ListsPicturesOfAnyLetterCaseInNameOrder)
     QDir(dir.path()).mkdir("folder.jpg"); // a folder is not a picture
     EXPECT_EQ(FolderBrowser::listPictures(dir.path()),
               (QStringList{"a.JPG", "B.bmp", "b.BMP", "b.gif", "d.Jpg"}));
+}
+
+// A name of bytes that need not be UTF-8, written as the file system has it.
+void writeRaw(const QString& folder, const QByteArray& name, const QByteArray& content)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.toHex().constData();
+    ASSERT_EQ(::write(fd, content.constData(), static_cast<size_t>(content.size())),
+              content.size());
+    ::close(fd);
+}
+
+TEST(FolderBrowser, NamesThatAreNotUtf8AreListedAndOpenAsTheFilesTheyName)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        QByteArray name; // as the file system has it
+        QString shown;   // as the list holds it
+    };
+    const std::vector<Case> cases = {
+        {"caf\xE9.jpg", QStringLiteral("caf") + QChar(0xDCE9) + QStringLiteral(".jpg")},
+        {"\x83\x5C.bmp", QString(QChar(0xDC83)) + QStringLiteral("\\.bmp")},
+        {"cut\xE3\x81.gif", QStringLiteral("cut") + QChar(0xDCE3) + QChar(0xDC81) + ".gif"},
+        {"\xE5\x86\x99\xE7\x9C\x9F.jpg", QStringLiteral("写真.jpg")},
+        {"plain.jpg", QStringLiteral("plain.jpg")},
+    };
+    for (const Case& c : cases)
+        writeRaw(dir.path(), c.name, "content of " + c.name);
+    // Neither a FIFO nor a folder is a picture, whatever its name.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.jpg")).constData(), 0600), 0);
+    QDir(dir.path()).mkdir("folder.bmp");
+
+    FakeVolumes volumes;
+    FolderBrowser browser(volumes);
+    ASSERT_TRUE(browser.setFolder(dir.path()));
+    ASSERT_EQ(browser.count(), static_cast<int>(cases.size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toHex().toStdString());
+        const int index = static_cast<int>(browser.files().indexOf(c.shown));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(NativeFiles::encodeName(c.shown), c.name);
+        EXPECT_EQ(NativeFiles::decodeName(c.name), c.shown);
+        QFile file;
+        ASSERT_TRUE(NativeFiles::openForReading(file, browser.filePath(index)));
+        EXPECT_EQ(file.readAll(), "content of " + c.name);
+        EXPECT_TRUE(NativeFiles::isRegularFile(browser.filePath(index)));
+    }
+    QFile fifo;
+    EXPECT_FALSE(NativeFiles::openForReading(fifo, dir.filePath("pipe.jpg")));
+    EXPECT_TRUE(NativeFiles::exists(dir.filePath("pipe.jpg")));
+    EXPECT_FALSE(NativeFiles::isRegularFile(dir.filePath("pipe.jpg")));
 }
 
 TEST(FolderBrowser, FolderChangesReloadTheList)

@@ -2,13 +2,18 @@
 #include "wallpaper/CanvasComposer.h"
 
 #include "TestPictures.h"
+#include "platform/NativeFiles.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 #include <functional>
 #include <ostream>
@@ -229,6 +234,34 @@ TEST_F(PictureLoaderTest, AFolderNamedLikeAPictureCannotBeOpened)
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.jpg"));
     const Composition c = m_composer.compose(m_dir.filePath("folder.jpg"), layout(1), kXga, kBack);
     EXPECT_EQ(c.error, QStringLiteral("画像を読み込めません: folder.jpg\nファイルを開けません。"));
+}
+
+TEST_F(PictureLoaderTest, APictureWhoseNameIsNotUtf8StillComposes)
+{
+    // "été.bmp" in Latin-1: Qt's own file functions cannot reach it.
+    const QByteArray name = "\xE9t\xE9.bmp";
+    const QByteArray bytes = encoded(solid({40, 30}, qRgb(0, 0, 255)), "BMP");
+    FILE* f = std::fopen((QFile::encodeName(m_dir.path()) + '/' + name).constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
+    std::fclose(f);
+
+    const QString path = m_dir.path() + '/' + NativeFiles::decodeName(name);
+    ASSERT_FALSE(QFileInfo::exists(path));
+    for (const int mode : {1, 2, 3, 4}) {
+        const Composition c =
+            m_composer.compose(path, LayoutChoice{mode, true, 1, 2, 50}, kXga, kBack);
+        EXPECT_TRUE(c.ok()) << mode << " " << c.error.toStdString();
+        EXPECT_GT(pixelsOtherThan(c.canvas, kBackRgb), 0) << mode;
+    }
+}
+
+TEST_F(PictureLoaderTest, AFifoNamedLikeAPictureIsRefusedWithoutWaiting)
+{
+    const QString path = m_dir.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const Composition c = m_composer.compose(path, layout(1), kXga, kBack);
+    EXPECT_EQ(c.error, QStringLiteral("画像を読み込めません: pipe.jpg\nファイルを開けません。"));
 }
 
 TEST_F(PictureLoaderTest, ABadPictureInALayoutThatDrawsNothingIsStillReported)

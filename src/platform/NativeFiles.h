@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QFile;
+
+namespace vernoa {
+
+// Files by the names the file system really has. On Linux a name is bytes and need not be
+// UTF-8 (a folder copied from an old disk or archive); Qt leaves such names out of its listings
+// and cannot open them. Here a byte that is not part of UTF-8 text stands in the name as the
+// lone surrogate U+DC80 + byte, so the name shows as best it can and still leads to its file.
+// On Windows names are UTF-16 and Qt already keeps them whole.
+namespace NativeFiles {
+
+// The names of the regular files in `folder` (a link counts as what it points to), hidden ones
+// (a leading dot) left out, in no particular order. Empty when the folder cannot be read.
+QStringList regularFiles(const QString& folder);
+
+// Whether `path` names anything, and whether that is a regular file (a FIFO, a device or a
+// folder is not).
+bool exists(const QString& path);
+bool isRegularFile(const QString& path);
+
+// Opens a regular file for reading. Anything else fails without waiting: opening a FIFO that
+// has no writer would otherwise block.
+bool openForReading(QFile& file, const QString& path);
+
+// The name as the file system has it, and back (UTF-8 text plus the stand-ins above).
+QByteArray encodeName(const QString& name);
+QString decodeName(const QByteArray& bytes);
+
+} // namespace NativeFiles
+
+} // namespace vernoa

@@ -1,0 +1,114 @@
+#include "platform/NativeFiles.h"
+
+#include "common/UnicodeText.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vernoa::NativeFiles {
+
+namespace {
+constexpr char16_t kEscapeBase = 0xDC00;
+} // namespace
+
+QString decodeName(const QByteArray& bytes)
+{
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    QString out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < view.size();) {
+        const std::size_t length = utf8SequenceLength(view, i);
+        if (length == 0) {
+            out += QChar(static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(view[i])));
+            ++i;
+        } else {
+            out += QString::fromUtf8(view.data() + i, static_cast<qsizetype>(length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+QByteArray encodeName(const QString& name)
+{
+    QByteArray out;
+    out.reserve(name.size());
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype end) {
+        out += QStringView(name).mid(runStart, end - runStart).toUtf8();
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name.at(i).unicode();
+        // Only a lone low surrogate can be a stand-in; one that ends a pair is text.
+        const bool paired = i > 0 && name.at(i - 1).isHighSurrogate();
+        if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF && !paired) {
+            flush(i);
+            out += static_cast<char>(unit - kEscapeBase);
+            runStart = i + 1;
+        }
+    }
+    flush(name.size());
+    return out;
+}
+
+QStringList regularFiles(const QString& folder)
+{
+    QStringList names;
+    const int folderFd = ::open(encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return names;
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat st = {};
+        // The link's target decides, as for a file opened by this name.
+        if (::fstatat(folderFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        names << decodeName(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool exists(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(encodeName(path).constData(), &st) == 0;
+}
+
+bool isRegularFile(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool openForReading(QFile& file, const QString& path)
+{
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and is refused below.
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vernoa::NativeFiles

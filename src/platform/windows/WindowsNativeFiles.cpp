@@ -1,0 +1,46 @@
+#include "platform/NativeFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+// Windows names are UTF-16, and Qt passes them through whole (a lone surrogate included), so
+// Qt's own listing and opening serve.
+namespace vernoa::NativeFiles {
+
+QString decodeName(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray encodeName(const QString& name)
+{
+    return name.toUtf8();
+}
+
+QStringList regularFiles(const QString& folder)
+{
+    QDir dir(folder);
+    dir.setFilter(QDir::Files);
+    return dir.entryList();
+}
+
+bool exists(const QString& path)
+{
+    return QFileInfo::exists(path);
+}
+
+bool isRegularFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+bool openForReading(QFile& file, const QString& path)
+{
+    if (!isRegularFile(path))
+        return false;
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+} // namespace vernoa::NativeFiles
