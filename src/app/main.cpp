@@ -1,5 +1,8 @@
 // Vernoa's composition root: builds the platform services, the logic and the window, and wires
 // them together. No rules live here.
+#include "app/CommandLine.h"
+#include "app/InstanceChannel.h"
+#include "app/QtTranslations.h"
 #include "browser/Volumes.h"
 #include "core/AppController.h"
 #include "core/Clock.h"
@@ -8,6 +11,8 @@
 #include "desktop/AppIcons.h"
 #include "desktop/TrayIcon.h"
 #include "desktop/hotkey/HotkeyController.h"
+#include "platform/InstanceLocation.h"
+#include "platform/LoginStart.h"
 #include "platform/MemoryRelease.h"
 #include "platform/PlatformServices.h"
 #include "platform/WallpaperSetterFactory.h"
@@ -17,11 +22,107 @@
 #include "ui/MessageBoxPrompts.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QSessionManager>
+
+#include <cstdio>
+
+namespace {
+
+void printTo(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// The answers that need no display and no running program.
+int answerOnConsole(const vernoa::CommandLine& commandLine)
+{
+    using Action = vernoa::CommandLine::Action;
+    switch (commandLine.action()) {
+    case Action::Help:
+        printTo(stdout, commandLine.helpText());
+        return 0;
+    case Action::Version:
+        printTo(stdout, commandLine.versionText());
+        return 0;
+    case Action::Autostart: {
+        const std::unique_ptr<vernoa::LoginStart> loginStart =
+            vernoa::createLoginStart(QCoreApplication::applicationFilePath());
+        const bool on = commandLine.autostart();
+        const vernoa::LoginStart::Result result = loginStart->setEnabled(on);
+        printTo(result.ok() ? stdout : stderr, vernoa::CommandLine::loginStartText(on, result));
+        return result.ok() ? 0 : 1;
+    }
+    case Action::Error:
+        printTo(stderr,
+                QStringLiteral("vernoa: %1\nTry 'vernoa --help'.\n").arg(commandLine.errorText()));
+        return vernoa::CommandLine::kUsageExitCode;
+    case Action::Run:
+        break;
+    }
+    return 0;
+}
+
+// A command from this start or a later one, taken by the part that owns it.
+void runCommand(vernoa::AppController& controller, vernoa::InstanceCommand command)
+{
+    using Command = vernoa::InstanceCommand;
+    switch (command) {
+    case Command::None:
+        return;
+    case Command::Show:
+        controller.showWindow();
+        return;
+    case Command::Change:
+        controller.changeNow();
+        return;
+    case Command::TimerOn:
+    case Command::TimerOff:
+        controller.setControl(vernoa::SettingKey::EnableTimer,
+                              std::int16_t(command == Command::TimerOn ? 1 : 0));
+        return;
+    case Command::TimerToggle:
+        controller.toggleTimer();
+        return;
+    case Command::Quit:
+        // Asked for from outside, like a logout: no question, nothing lost.
+        controller.endBySystem();
+        return;
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     vernoa::returnLargeBlocksToTheSystem();
+    vernoa::CommandLine commandLine(QStringLiteral(VERNOA_VERSION));
+    vernoa::ProgramFolder folder;
+    std::unique_ptr<vernoa::InstanceChannel> channel;
+    {
+        // Before any window: --help, --version and --autostart need no display and leave no
+        // file behind, and a command for a running Vernoa is handed over without one.
+        QCoreApplication console(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Vernoa"));
+        if (commandLine.parse(QCoreApplication::arguments()) != vernoa::CommandLine::Action::Run)
+            return answerOnConsole(commandLine);
+        folder = vernoa::ProgramFolder::locate();
+        channel = std::make_unique<vernoa::InstanceChannel>(vernoa::instanceLocation(folder.path));
+        // A Vernoa that is still starting gets this long to begin listening.
+        switch (channel->claim(commandLine.command(), std::chrono::seconds(15))) {
+        case vernoa::InstanceChannel::Claim::Delivered:
+            return 0;
+        case vernoa::InstanceChannel::Claim::Failed:
+            printTo(stderr, QStringLiteral("vernoa: %1\n").arg(channel->errorText()));
+            return 1;
+        case vernoa::InstanceChannel::Claim::Primary:
+            break;
+        }
+        // No Vernoa runs that a quit could end.
+        if (commandLine.command() == vernoa::InstanceCommand::Quit)
+            return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vernoa"));
     QApplication::setApplicationDisplayName(QStringLiteral("ヴェルノア"));
@@ -31,6 +132,9 @@ int main(int argc, char* argv[])
     // The program lives on when its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(vernoa::AppIcons::applicationIcon());
+    // Qt's own dialogs and buttons (the colour dialog, Yes and No) in the user's language.
+    vernoa::QtTranslations qtTranslations;
+    qtTranslations.install(QLocale());
 
     vernoa::PlatformServices services = vernoa::createPlatformServices();
     vernoa::SystemClock clock;
@@ -43,7 +147,7 @@ int main(int argc, char* argv[])
     vernoa::HotkeyController hotkey(globalHotkey.get());
 
     vernoa::AppController::Services wiring;
-    wiring.folder = vernoa::ProgramFolder::locate();
+    wiring.folder = folder;
     wiring.display = services.display.get();
     wiring.colors = services.systemColors.get();
     wiring.clock = &clock;
@@ -90,11 +194,23 @@ int main(int argc, char* argv[])
                      &vernoa::AppController::endBySystem);
 
     vernoa::TrayIcon tray;
+    const std::unique_ptr<vernoa::LoginStart> loginStart =
+        vernoa::createLoginStart(QCoreApplication::applicationFilePath());
+    tray.setLoginStart(loginStart.get());
+    QObject::connect(&tray, &vernoa::TrayIcon::loginStartFailed, &controller,
+                     &vernoa::AppController::tellUser);
     binder.setTray(&tray);
 
     controller.load();
     if (controller.hasEnded())
         return 0;
+    // Later starts hand their commands to this one.
+    QObject::connect(
+        channel.get(), &vernoa::InstanceChannel::commandReceived, &controller,
+        [&controller](vernoa::InstanceCommand command) { runCommand(controller, command); });
+    if (!channel->listen())
+        printTo(stderr, QStringLiteral("vernoa: later starts cannot reach this one: %1\n")
+                            .arg(channel->errorText()));
     // The icon comes once the window is ready; with no tray to hold it, the window stays in
     // view so the program can be reached.
     if (!tray.show())
@@ -102,5 +218,10 @@ int main(int argc, char* argv[])
     // The window exists natively from the start, shown or not: the hotkey and the desktop
     // address it, and it tells that the program has finished starting.
     window.winId();
-    return QApplication::exec();
+    // This start's own command, once the program is ready.
+    runCommand(controller, commandLine.command());
+    const int exitCode = QApplication::exec();
+    // The socket closes while the application still exists; the lock goes with it.
+    channel.reset();
+    return exitCode;
 }

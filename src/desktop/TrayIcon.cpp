@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include "AppIcons.h"
+#include "platform/LoginStart.h"
 
 #include <QLoggingCategory>
 #include <QMenu>
@@ -75,6 +76,7 @@ void TrayIcon::remove()
     }
     m_menu.reset();
     m_timerAction = nullptr;
+    m_loginStartAction = nullptr;
     m_added = false;
     m_available = false;
 }
@@ -119,9 +121,37 @@ void TrayIcon::buildMenu()
     connect(window, &QAction::triggered, this, &TrayIcon::showWindowRequested);
 
     m_menu->addSeparator();
+    if (m_loginStart && m_loginStart->isSupported()) {
+        m_loginStartAction = m_menu->addAction(QStringLiteral("ログイン時に起動"));
+        m_loginStartAction->setObjectName(QStringLiteral("trayLoginStart"));
+        m_loginStartAction->setCheckable(true);
+        m_loginStartAction->setChecked(m_loginStart->isEnabled());
+        // The entry may be changed behind the program's back (vernoa --autostart, the
+        // desktop's own settings): the mark is read again each time the menu opens.
+        connect(m_menu.get(), &QMenu::aboutToShow, this,
+                [this] { m_loginStartAction->setChecked(m_loginStart->isEnabled()); });
+        connect(m_loginStartAction, &QAction::triggered, this, &TrayIcon::toggleLoginStart);
+    }
     QAction* quit = m_menu->addAction(QStringLiteral("終了"));
     quit->setObjectName(QStringLiteral("trayQuit"));
     connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+}
+
+void TrayIcon::toggleLoginStart()
+{
+    const bool on = !m_loginStart->isEnabled();
+    const LoginStart::Result result = m_loginStart->setEnabled(on);
+    m_loginStartAction->setChecked(m_loginStart->isEnabled());
+    if (result.ok())
+        return;
+    QString message = on ? QStringLiteral("ログイン時に起動するよう設定できませんでした。")
+                         : QStringLiteral("ログイン時の起動を取り消せませんでした。");
+    if (!result.where.isEmpty())
+        message += QLatin1Char('\n') + result.where;
+    if (!result.reason.isEmpty())
+        message += QLatin1Char('\n') + result.reason;
+    qCWarning(lcTray) << "start at sign-in" << on << "failed:" << result.where << result.reason;
+    emit loginStartFailed(message);
 }
 
 void TrayIcon::setTimerOn(bool on)

@@ -16,6 +16,8 @@ class QMenu;
 
 namespace vernoa {
 
+class LoginStart;
+
 // The notification-area icon: added once, its picture and tooltip kept up to date, removed at
 // exit; its clicks and its menu turned into the program's requests.
 //
@@ -25,7 +27,8 @@ namespace vernoa {
 //   changes the wallpaper.
 // - A D-Bus StatusNotifierItem host: the same clicks where they arrive, plus a menu with
 //   "壁紙を変更" (first), "タイマー有効", "ウィンドウを表示" and "終了", because these hosts
-//   never report a double-click and mostly keep the right click for the menu.
+//   never report a double-click and mostly keep the right click for the menu. Where the system
+//   can start programs at sign-in, a checkable "ログイン時に起動" stands before "終了".
 // - No tray: show() reports it, so the window is shown instead of starting hidden. A tray that
 //   appears later still gets the icon: the XEmbed icon docks by itself, and while no tray is
 //   there the session is checked again every two seconds; availabilityChanged tells when the
@@ -48,6 +51,9 @@ public:
     explicit TrayIcon(QObject* parent = nullptr);
     explicit TrayIcon(Environment environment, QObject* parent = nullptr);
     ~TrayIcon() override;
+
+    // Where the menu's "ログイン時に起動" reads and sets the start at sign-in; set before show().
+    void setLoginStart(LoginStart* loginStart) { m_loginStart = loginStart; }
 
     // Adds the icon, once; later calls only report. Returns whether a tray shows it now; when
     // not, the caller shows the window.
@@ -85,12 +91,15 @@ signals:
     void showWindowRequested();
     void changeNowRequested();
     void quitRequested();
+    // Turning the start at sign-in on or off failed; the text says why, for the user.
+    void loginStartFailed(const QString& message);
     // The icon became visible in a tray, or stopped being.
     void availabilityChanged(bool available);
 
 private:
     void createIcon();
     void buildMenu();
+    void toggleLoginStart();
     void updateAvailability();
 
     Environment m_environment;
@@ -99,6 +108,8 @@ private:
     QSystemTrayIcon* m_icon = nullptr;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_timerAction = nullptr;
+    QAction* m_loginStartAction = nullptr;
+    LoginStart* m_loginStart = nullptr;
     TrayPlan m_plan = TrayPlan::WaitForHost;
     QString m_toolTip;
     bool m_added = false;

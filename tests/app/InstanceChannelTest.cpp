@@ -1,0 +1,223 @@
+// One Vernoa per user and program folder, over a real local socket: a later start hands its
+// command over, a start that finds nobody becomes the one, leftovers of a killed program do not
+// block, and what is not a command is refused.
+#include "app/InstanceChannel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace vernoa;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Place
+{
+    QTemporaryDir dir;
+    InstanceLocation location() const
+    {
+        return {dir.filePath(QStringLiteral("vernoa-test")),
+                dir.filePath(QStringLiteral("vernoa-test.lock"))};
+    }
+};
+
+// A later start, in a thread of its own: it blocks until the running one answers, and the
+// running one answers from this thread's event loop.
+template <typename F> auto inAnotherStart(F work)
+{
+    auto result = std::async(std::launch::async, std::move(work));
+    const bool done =
+        QTest::qWaitFor([&] { return result.wait_for(0ms) == std::future_status::ready; }, 30000);
+    EXPECT_TRUE(done);
+    return result.get();
+}
+
+// What a raw client hears back for `line`; empty when the connection is dropped unanswered.
+QByteArray answerTo(const QString& serverName, const QByteArray& line)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, 5000))
+        return "not connected";
+    socket.write(line);
+    QByteArray answer;
+    // A dropped connection answers nothing; the loop ends either way.
+    (void)QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return answer.contains('\n') || socket.state() == QLocalSocket::UnconnectedState;
+        },
+        10000);
+    return answer + socket.readAll();
+}
+
+} // namespace
+
+TEST(InstanceChannel, TheFirstStartIsTheOneAndLaterStartsHandOverTheirCommand)
+{
+    Place place;
+    InstanceChannel running(place.location());
+    ASSERT_EQ(running.claim(InstanceCommand::None, 1s), InstanceChannel::Claim::Primary);
+    EXPECT_TRUE(running.isPrimary());
+    ASSERT_TRUE(running.listen()) << running.errorText().toStdString();
+    QSignalSpy received(&running, &InstanceChannel::commandReceived);
+
+    const struct
+    {
+        InstanceCommand sent;
+        InstanceCommand arrives;
+    } cases[] = {
+        // A start with no command asks to see the window.
+        {InstanceCommand::None, InstanceCommand::Show},
+        {InstanceCommand::Show, InstanceCommand::Show},
+        {InstanceCommand::Change, InstanceCommand::Change},
+        {InstanceCommand::TimerOn, InstanceCommand::TimerOn},
+        {InstanceCommand::TimerOff, InstanceCommand::TimerOff},
+        {InstanceCommand::TimerToggle, InstanceCommand::TimerToggle},
+        {InstanceCommand::Quit, InstanceCommand::Quit},
+    };
+    for (const auto& c : cases) {
+        received.clear();
+        const InstanceLocation location = place.location();
+        const auto [claim, wasPrimary] = inAnotherStart([location, c] {
+            InstanceChannel later(location);
+            const InstanceChannel::Claim claim = later.claim(c.sent, 5s);
+            return std::pair{claim, later.isPrimary()};
+        });
+        EXPECT_EQ(claim, InstanceChannel::Claim::Delivered) << commandWord(c.sent).toStdString();
+        EXPECT_FALSE(wasPrimary);
+        ASSERT_EQ(received.count(), 1) << commandWord(c.sent).toStdString();
+        EXPECT_EQ(received.at(0).at(0).value<InstanceCommand>(), c.arrives);
+    }
+}
+
+TEST(InstanceChannel, TheCommandIsAnsweredOnlyOnceItHasRun)
+{
+    Place place;
+    InstanceChannel running(place.location());
+    ASSERT_EQ(running.claim(InstanceCommand::None, 1s), InstanceChannel::Claim::Primary);
+    ASSERT_TRUE(running.listen());
+    bool acted = false;
+    QObject::connect(&running, &InstanceChannel::commandReceived, [&acted] {
+        QTest::qWait(300);
+        acted = true;
+    });
+    const QString name = running.serverName();
+    const auto delivery = inAnotherStart([name, &acted] {
+        const auto d = InstanceChannel::deliver(name, InstanceCommand::Change, 10s);
+        return std::pair{d, acted};
+    });
+    EXPECT_EQ(delivery.first, InstanceChannel::Delivery::Delivered);
+    EXPECT_TRUE(delivery.second);
+}
+
+TEST(InstanceChannel, AStartThatFindsTheOneNotYetListeningWaitsThenSaysSo)
+{
+    Place place;
+    InstanceChannel starting(place.location());
+    ASSERT_EQ(starting.claim(InstanceCommand::None, 1s), InstanceChannel::Claim::Primary);
+
+    InstanceChannel later(place.location());
+    EXPECT_EQ(later.claim(InstanceCommand::Change, 300ms), InstanceChannel::Claim::Failed);
+    EXPECT_FALSE(later.isPrimary());
+    EXPECT_TRUE(later.errorText().contains(place.location().lockFile))
+        << later.errorText().toStdString();
+
+    // Once it listens, the same start gets through.
+    ASSERT_TRUE(starting.listen());
+    const InstanceLocation location = place.location();
+    EXPECT_EQ(inAnotherStart([location] {
+                  InstanceChannel again(location);
+                  return again.claim(InstanceCommand::Change, 2s);
+              }),
+              InstanceChannel::Claim::Delivered);
+}
+
+TEST(InstanceChannel, LeftoversOfAKilledProgramDoNotBlockANewStart)
+{
+    Place place;
+    const InstanceLocation location = place.location();
+    // A process that has ended, as a program killed with SIGKILL has.
+    QProcess gone;
+    gone.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const qint64 deadPid = gone.processId();
+    gone.kill();
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    QFile lock(location.lockFile);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(deadPid) + "\nvernoa\n" + QSysInfo::machineHostName().toUtf8() +
+               "\n");
+    lock.close();
+    // Its socket file, still in place.
+    QFile socketFile(location.serverName);
+    ASSERT_TRUE(socketFile.open(QIODevice::WriteOnly));
+    socketFile.close();
+
+    InstanceChannel next(location);
+    ASSERT_EQ(next.claim(InstanceCommand::None, 2s), InstanceChannel::Claim::Primary)
+        << next.errorText().toStdString();
+    EXPECT_TRUE(next.listen()) << next.errorText().toStdString();
+}
+
+TEST(InstanceChannel, WhatIsNotACommandIsRefusedAndNotActedOn)
+{
+    Place place;
+    InstanceChannel running(place.location());
+    ASSERT_EQ(running.claim(InstanceCommand::None, 1s), InstanceChannel::Claim::Primary);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &InstanceChannel::commandReceived);
+
+    const struct
+    {
+        QByteArray line;
+        QByteArray answer;
+    } cases[] = {
+        {"vernoa dance\n", "unknown\n"},
+        {"change\n", "unknown\n"},
+        {"vernoa change; rm -rf ~\n", "unknown\n"},
+        {"vernoa \n", "unknown\n"},
+        // Longer than any command: dropped unanswered.
+        {"vernoa " + QByteArray(200, 'x'), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(answerTo(running.serverName(), c.line), c.answer) << c.line.toStdString();
+        EXPECT_EQ(received.count(), 0) << c.line.toStdString();
+    }
+    // And it still serves the real thing.
+    EXPECT_EQ(answerTo(running.serverName(), "vernoa change\n"), QByteArray("ok\n"));
+    EXPECT_EQ(received.count(), 1);
+}
+
+TEST(InstanceChannel, OnlyTheOneThatHoldsTheLockListens)
+{
+    Place place;
+    InstanceChannel notClaimed(place.location());
+    EXPECT_FALSE(notClaimed.listen());
+    EXPECT_FALSE(QFile::exists(place.location().serverName));
+}
+
+TEST(InstanceLocation, OnePerProgramFolderWhicheverWayItIsReached)
+{
+    QTemporaryDir top;
+    ASSERT_TRUE(QDir(top.path()).mkpath(QStringLiteral("a")));
+    ASSERT_TRUE(QDir(top.path()).mkpath(QStringLiteral("b")));
+    ASSERT_TRUE(
+        QFile::link(top.filePath(QStringLiteral("a")), top.filePath(QStringLiteral("link"))));
+
+    const InstanceLocation a = instanceLocation(top.filePath(QStringLiteral("a")));
+    EXPECT_EQ(instanceLocation(top.filePath(QStringLiteral("a/"))).serverName, a.serverName);
+    EXPECT_EQ(instanceLocation(top.filePath(QStringLiteral("link"))).serverName, a.serverName);
+    EXPECT_EQ(instanceLocation(top.filePath(QStringLiteral("b/../a"))).serverName, a.serverName);
+    EXPECT_NE(instanceLocation(top.filePath(QStringLiteral("b"))).serverName, a.serverName);
+    EXPECT_NE(a.lockFile, a.serverName);
+}
