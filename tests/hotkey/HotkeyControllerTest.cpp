@@ -434,10 +434,13 @@ TEST(OnOffRule, TheStateSaysWhetherTheSessionCanHaveAHotkey)
     unsupported.reason = QStringLiteral("Wayland では使えません。");
     HotkeyController a(&unsupported);
     EXPECT_FALSE(a.state().supported);
-    EXPECT_EQ(a.state().unsupportedReason, unsupported.reason);
+    // The reason, and what to use instead: a desktop shortcut that runs the change command.
+    EXPECT_TRUE(a.state().unsupportedReason.startsWith(unsupported.reason));
+    EXPECT_TRUE(a.state().unsupportedReason.contains(QStringLiteral("vernoa --change")));
 
     HotkeyController none(nullptr);
     EXPECT_FALSE(none.state().supported);
+    EXPECT_TRUE(none.state().unsupportedReason.contains(QStringLiteral("vernoa --change")));
     QSignalSpy failures(&none, &HotkeyController::registrationFailed);
     EXPECT_FALSE(none.setEnabled(true));
     EXPECT_EQ(failures.count(), 1);

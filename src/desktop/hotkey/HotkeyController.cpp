@@ -14,6 +14,11 @@ namespace vernoa {
 Q_LOGGING_CATEGORY(lcHotkey, "vernoa.desktop.hotkey", QtWarningMsg)
 
 namespace {
+// Where the session offers no global hotkey, the desktop's own keyboard shortcuts can run the
+// change command through the running program.
+const QString kCommandLineHint =
+    QStringLiteral("\nデスクトップのキーボードショートカットに「vernoa --change」を割り当てると、"
+                   "キーで壁紙を変更できます。");
 constexpr int kVkShift = 16;
 constexpr int kVkControl = 17;
 constexpr int kVkAlt = 18;
@@ -37,11 +42,12 @@ HotkeyController::HotkeyController(GlobalHotkey* hotkey, QObject* parent)
     if (!m_hotkey) {
         m_state.supported = false;
         m_state.unsupportedReason =
-            QStringLiteral("この環境ではグローバルホットキーを登録できません。");
+            QStringLiteral("この環境ではグローバルホットキーを登録できません。") + kCommandLineHint;
         return;
     }
     m_state.supported = m_hotkey->isSupported();
-    m_state.unsupportedReason = m_hotkey->unsupportedReason();
+    if (!m_state.supported)
+        m_state.unsupportedReason = m_hotkey->unsupportedReason() + kCommandLineHint;
     connect(m_hotkey, &GlobalHotkey::registrationChanged, this,
             &HotkeyController::onRegistrationChanged);
 }
