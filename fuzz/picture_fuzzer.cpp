@@ -13,12 +13,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
-std::unique_ptr<QGuiApplication> g_app;
-std::unique_ptr<QTemporaryDir> g_dir;
+// Where each input becomes a picture file; removed when the process ends.
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
 
 void fail(const char* what)
 {
@@ -31,8 +34,12 @@ void fail(const char* what)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_app = std::make_unique<QGuiApplication>(*argc, *argv);
-    g_dir = std::make_unique<QTemporaryDir>();
+    static int appArgc = 1;
+    static char* appArgv[] = {(*argv)[0], nullptr};
+    (void)argc;
+    // Never destroyed: libFuzzer ends the process from inside its loop, and an application torn
+    // down by the exit handlers would meet a half-ended process.
+    new QGuiApplication(appArgc, appArgv);
     // A few megabytes per picture keep the runs quick; the program's own limit is Qt's default.
     QImageReader::setAllocationLimit(16);
     return 0;
@@ -48,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vernoa::LayoutChoice choice{mode, keepAspect, 1 + data[1] % 3, 1 + data[2] % 3,
                                       data[3] % 101};
 
-    const QString path = g_dir->filePath(QStringLiteral("picture.jpg"));
+    const QString path = folder().filePath(QStringLiteral("picture.jpg"));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

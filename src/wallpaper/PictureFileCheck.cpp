@@ -84,6 +84,10 @@ PictureFileCheck::Verdict PictureFileCheck::bmp(const QString& path)
     qint64 needed = imageSize; // run-length data: the header says how much there is
     if (compression == kRgb || compression == kBitFields) {
         const qint64 lineBytes = (qAbs(width) * bitsPerPixel + 31) / 32 * 4;
+        // Rows a file could never hold (the header's fields reach 2^31 × 2^31 × 65535 bits,
+        // beyond 64 bits) are no reason to compute their size.
+        if (lineBytes > 0 && qAbs(height) > file.size() / lineBytes + 1)
+            return Verdict::Truncated;
         needed = lineBytes * qAbs(height);
     }
     return file.size() < dataOffset + needed ? Verdict::Truncated : Verdict::Complete;

@@ -201,6 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A header claiming 100000 × 100000 and no pixels: what it lacks is the data.
         BadFile{"huge-header.bmp", [] { return test::bmpBytes(100000, 100000, false); },
                 "ファイルが途中で切れています。"},
+        // Header fields at their largest: rows of 2^31 pixels of 65535 bits, 2^31 of them.
+        BadFile{"overflow.bmp",
+                [] {
+                    QByteArray b = test::bmpBytes(8, 8);
+                    for (const int at : {18, 22}) // width, height
+                        b.replace(at, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
+                    b.replace(28, 2, QByteArray("\xFF\xFF", 2)); // bits per pixel
+                    return b;
+                },
+                "ファイルが途中で切れています。"},
         // Progressive: libjpeg would hold 1.2 GB of coefficients, whatever size is asked for.
         BadFile{"huge-progressive.jpg",
                 [] { return progressive(test::uniformJpegBytes(20000, 20000, 200)); },
