@@ -15,3 +15,8 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 # The Windows side: the Qt-free code and the Win32 layer, cross-compiled with MinGW-w64 and run
 # under Wine (the real profile functions serve as the reference for the settings file).
 "$here/windows_tests.sh" "$top/build-windows"
+
+# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer; then each
+# fuzz target for a minute on its seed corpus. Any finding fails the run.
+"$here/sanitizer_tests.sh" "$top/build-sanitize"
+"$here/fuzz.sh" "$top/build-fuzz" 60
