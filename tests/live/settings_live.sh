@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Live test of hand-written settings on a real X server (Xvfb 1024x768x24) with a notification
+# area: the chosen background colour stays with the automatic layout; a hotkey that another
+# program already holds is told in a message box, during which the stored wallpaper stays and
+# SIGTERM still ends the program cleanly; a start without a change leaves the desktop as it was
+# unless a composed wallpaper from an earlier run is there to bring back.
+# Usage: settings_live.sh <path to vernoa> <path to hotkey_probe>
+set -uo pipefail
+exe=$1
+probe=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/live_lib.sh"
+need Xvfb xdotool xwininfo xprop identify convert xwd xsetroot md5sum trayer
+test -x "$probe" || { echo "SKIP: $probe is missing"; exit 77; }
+start_xvfb
+
+# A notification area, as a desktop has: later runs start hidden in it.
+trayer --SetDockType true --expand false --widthtype pixel --width 200 >/dev/null 2>&1 &
+pids+=($!)
+wait_for 5 bash -c 'xwininfo -root -tree 2>/dev/null | grep -qi trayer'
+sleep 0.5
+
+# A program folder of its own: the folder of the executable.
+folder=$work/program
+mkdir "$folder"
+cp "$exe" "$folder/vernoa"
+
+start() {
+    "$folder/vernoa" >>"$work/log" 2>&1 &
+    vernoa=$!
+    # Started when its (possibly hidden) main window exists.
+    for _ in $(seq 100); do
+        xdotool search --name '^ヴェルノア$' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# ended_with <status>: the program ends within ten seconds, with that exit status.
+ended_with() {
+    for _ in $(seq 100); do kill -0 "$vernoa" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$vernoa" 2>/dev/null; then
+        kill -KILL "$vernoa"
+        wait "$vernoa" 2>/dev/null
+        echo "   still running ten seconds after SIGTERM"
+        return 1
+    fi
+    wait "$vernoa"
+    local status=$?
+    [ "$status" -eq "$1" ] || echo "   exit status $status"
+    [ "$status" -eq "$1" ]
+}
+stop() { kill -TERM "$vernoa"; ended_with 0; }
+ini() { grep -a "^$1=" "$folder/Vernoa.ini" | head -n1 | cut -d= -f2- | tr -d '\r'; }
+# The hand-written files hold no window position; the program writes one at the end.
+written() { [ -n "$(ini Top)" ]; }
+size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
+size_is() { [ "$(size_of "$1")" = "$2" ]; }
+pixel_is() { [ "$(root_pixel "$1" "$2")" = "$3" ]; }
+# A message box of the program: a shown dialog window with the program's title. The main
+# window carries the same title but is a normal window, and hidden on a later run.
+box_open() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^ヴェルノア$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
+            return 0
+    done
+    return 1
+}
+
+green='srgb(0,255,0)'
+blue='srgb(0,0,255)'
+
+# The chosen background colour with the automatic layout: a small picture centred on it.
+mkdir "$work/small"
+convert -size 64x48 xc:'#0000ff' "$work/small/a.bmp"
+cp "$work/small/a.bmp" "$work/small/b.bmp"
+printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=4\nNewBackColor=1\nBackColor=65280\n[Auto]\nSize=35\nLargeMode=1\nSmallMode=1\n' \
+    "$work/small" >"$folder/Vernoa.ini"
+check "automatic layout, small picture centred: starts" start
+check "the picture is centred" wait_for 10 pixel_is 512 384 "$blue"
+check "the free area shows the chosen green" pixel_is 100 100 "$green"
+check "and at the far corner too" pixel_is 1020 760 "$green"
+check "SIGTERM ends it" stop
+check "Vernoa.ini is written" written
+check "the chosen colour is written back" test "$(ini BackColor)" = 65280
+check "the background colour box stays on" test "$(ini NewBackColor)" = 1
+
+# Every picture counts as large and is enlarged keeping its shape: a wide picture leaves
+# strips above and below, in the chosen colour.
+mkdir "$work/wide"
+convert -size 200x50 xc:'#0000ff' "$work/wide/a.bmp"
+cp "$work/wide/a.bmp" "$work/wide/b.bmp"
+printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=4\nSaveAspect=1\nNewBackColor=1\nBackColor=65280\n[Auto]\nSize=0\nLargeMode=3\n' \
+    "$work/wide" >"$folder/Vernoa.ini"
+check "automatic layout, wide picture enlarged: starts" start
+check "the picture fills the width" wait_for 10 pixel_is 5 384 "$blue"
+check "the strip above shows the chosen green" pixel_is 512 100 "$green"
+check "the strip below shows the chosen green" pixel_is 512 700 "$green"
+check "WallPaper.bmp is the screen's size" size_is "$folder/WallPaper.bmp" 1024x768
+check "SIGTERM ends it" stop
+check "Vernoa.ini is written" written
+check "the chosen colour is written back" test "$(ini BackColor)" = 65280
+
+# A later run without a change at start-up and without WallPaper.bmp: the desktop keeps its
+# own colour; the blank file made at the start is not put on it.
+rm -f "$folder/WallPaper.bmp"
+xsetroot -solid '#123456'
+own='srgb(18,52,86)'
+check "the desktop has its own colour to begin with" pixel_is 512 384 "$own"
+printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=0\nAlign=3\nSaveAspect=0\n' \
+    "$work/small" >"$folder/Vernoa.ini"
+check "run without a wallpaper file starts" start
+check "WallPaper.bmp is made, 81x33" wait_for 5 size_is "$folder/WallPaper.bmp" 81x33
+sleep 1
+check "the desktop keeps its own colour" pixel_is 512 384 "$own"
+check "and in a corner" pixel_is 2 2 "$own"
+check "SIGTERM ends it" stop
+
+# The opposite: a wallpaper composed by an earlier run is put back, as a bare X server forgets
+# its wallpaper.
+convert -size 1024x768 xc:'#ff00ff' -type TrueColor BMP3:"$folder/WallPaper.bmp"
+xsetroot -solid '#123456'
+check "run with a composed wallpaper file starts" start
+check "the composed wallpaper comes back" wait_for 10 pixel_is 512 384 'srgb(255,0,255)'
+check "SIGTERM ends it" stop
+
+# Another program holds Ctrl+F12 before Vernoa starts.
+mkfifo "$work/probe.in"
+"$probe" <"$work/probe.in" >"$work/probe.out" 2>&1 &
+pids+=($!)
+exec 4>"$work/probe.in"
+check "the other program is ready" wait_for 10 grep -q '^ready ' "$work/probe.out"
+echo 'register 123 2' >&4
+check "the other program holds Ctrl+F12" wait_for 10 grep -q '^result registered' "$work/probe.out"
+
+rm -f "$folder/WallPaper.bmp"
+xsetroot -solid '#123456'
+mkdir "$work/pair"
+convert -size 64x48 xc:'#00ff00' "$work/pair/a.bmp"
+convert -size 64x48 xc:'#0000ff' "$work/pair/b.bmp"
+hotkey_ini() {
+    printf '[Main]\nWallDir=%s\nNowWallPaper=0\nEnableTimer=1\nChangeTimer=1\nChangeMode=3\nAlign=1\n[HotKey]\nKey=F12\nCtrl=1\nEnabled=1\n' \
+        "$work/pair" >"$folder/Vernoa.ini"
+}
+hotkey_ini
+check "run with the held hotkey starts" start
+check "a message box tells the hotkey cannot be had" wait_for 10 box_open
+before=$(md5sum <"$folder/WallPaper.bmp")
+sleep 3
+# While the box is open, the timer's first interval has not passed: nothing changes.
+check "the box is still open" box_open
+check "WallPaper.bmp is not rewritten while the box is open" \
+    test "$(md5sum <"$folder/WallPaper.bmp")" = "$before"
+check "WallPaper.bmp is still the blank one" size_is "$folder/WallPaper.bmp" 81x33
+# Away from the box, which stands in the middle of the screen.
+check "the desktop keeps its own colour" pixel_is 20 20 "$own"
+check "SIGTERM with the box open ends the program with status 0" stop
+check "Vernoa.ini is written" written
+check "the hotkey's keys stay" test "$(ini Key)+$(ini Ctrl)" = F12+1
+check "the stored selection stays" test "$(ini NowWallPaper)" = 0
+check "timed changes stay on" test "$(ini EnableTimer)" = 1
+check "random order stays" test "$(ini ChangeMode)" = 3
+check "the hotkey that could not be had is stored off" test "$(ini Enabled)" = 0
+check "WallPaper.bmp is unchanged at the end" test "$(md5sum <"$folder/WallPaper.bmp")" = "$before"
+
+# Two SIGTERMs in a row, with the box open, end it just as well.
+hotkey_ini
+check "run with the held hotkey starts again" start
+check "the message box is open again" wait_for 10 box_open
+kill -TERM "$vernoa"
+kill -TERM "$vernoa" 2>/dev/null
+check "two SIGTERMs end the program with status 0" ended_with 0
+check "Vernoa.ini is written again" written
+check "the stored selection stays again" test "$(ini NowWallPaper)" = 0
+
+echo quit >&4
+exec 4>&-
+finish
