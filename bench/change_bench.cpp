@@ -126,7 +126,7 @@ Result run(const QString& pics, QSize screen, bool inBackground)
             ("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\nChangeOnRun=1\nAlign=3\n").toUtf8());
     }
     AppController::Services s;
-    s.folder = ProgramFolder{folder.path(), true};
+    s.folder = ProgramFolder{folder.path(), true, {}};
     s.display = &display;
     s.colors = &colors;
     s.clock = &clock;

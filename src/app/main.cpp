@@ -204,6 +204,9 @@ int main(int argc, char* argv[])
     controller.load();
     if (controller.hasEnded())
         return 0;
+    // The program's own folder could not be used: the user learns where the settings are kept.
+    if (!folder.notice.isEmpty())
+        controller.tellUser(folder.notice);
     // Later starts hand their commands to this one.
     QObject::connect(
         channel.get(), &vernoa::InstanceChannel::commandReceived, &controller,

@@ -27,9 +27,19 @@ QString ProgramFolder::filePath(const QString& name) const
 ProgramFolder ProgramFolder::choose(const QString& executableFolder, const QString& dataFolder)
 {
     if (canCreateFilesIn(executableFolder))
-        return {QDir::cleanPath(executableFolder), true};
+        return {QDir::cleanPath(executableFolder), true, {}};
     QDir().mkpath(dataFolder);
-    return {QDir::cleanPath(dataFolder), false};
+    ProgramFolder folder{QDir::cleanPath(dataFolder), false, {}};
+    // The program runs from its folder, so a folder that is not there by the name we were given
+    // has a name Qt cannot pass back to the file system (bytes that are not UTF-8, which Qt
+    // shows as U+FFFD). Settings beside the program would be silently ignored: say so.
+    if (!executableFolder.isEmpty() && !QFileInfo::exists(executableFolder))
+        folder.notice =
+            QStringLiteral("プログラムのフォルダ %1 は、名前に扱えない文字を含むため使えません。"
+                           "設定と壁紙は %2 に保存します。")
+                .arg(QDir::toNativeSeparators(executableFolder),
+                     QDir::toNativeSeparators(folder.path));
+    return folder;
 }
 
 ProgramFolder ProgramFolder::locate()

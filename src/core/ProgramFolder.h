@@ -10,6 +10,9 @@ struct ProgramFolder
 {
     QString path;
     bool portable = false;
+    // Why the executable's folder is not the one in use although it might have been (its name
+    // cannot be used), for the user; empty otherwise.
+    QString notice;
 
     QString filePath(const QString& name) const;
     QString settingsFile() const { return filePath(QStringLiteral("Vernoa.ini")); }

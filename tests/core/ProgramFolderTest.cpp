@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace vernoa;
 
 TEST(ProgramFolder, TheExecutablesFolderWhenWritableElseTheDataFolder)
@@ -31,4 +33,29 @@ TEST(ProgramFolder, TheExecutablesFolderWhenWritableElseTheDataFolder)
     EXPECT_EQ(installed.path, dataDir);
     EXPECT_FALSE(installed.portable);
     EXPECT_TRUE(QDir(dataDir).exists());
+}
+
+TEST(ProgramFolder, AnExecutableFolderWhoseNameCannotBeUsedIsToldAndTheDataFolderUsed)
+{
+    QTemporaryDir dir;
+    const QString dataDir = dir.filePath("data/Vernoa");
+    // A folder named "caf\xE9" in Latin-1, as Qt hands its name over: with U+FFFD for the byte.
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
+    const QString asQtSeesIt = QFile::decodeName(raw);
+    ASSERT_TRUE(asQtSeesIt.contains(QChar(0xFFFD)));
+
+    const ProgramFolder folder = ProgramFolder::choose(asQtSeesIt, dataDir);
+    EXPECT_EQ(folder.path, dataDir);
+    EXPECT_FALSE(folder.portable);
+    EXPECT_EQ(folder.notice,
+              QStringLiteral("プログラムのフォルダ %1 は、名前に扱えない文字を含むため使えません。"
+                             "設定と壁紙は %2 に保存します。")
+                  .arg(asQtSeesIt, dataDir));
+
+    // A folder that is there but takes no files is an installed program: nothing to tell.
+    QFile file(dir.filePath("not-a-folder"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(ProgramFolder::choose(file.fileName(), dataDir).notice.isEmpty());
+    EXPECT_TRUE(ProgramFolder::choose(dir.path(), dataDir).notice.isEmpty());
 }

@@ -37,7 +37,7 @@ struct Rig
     void rebuild()
     {
         AppController::Services s;
-        s.folder = ProgramFolder{dir.path(), true};
+        s.folder = ProgramFolder{dir.path(), true, {}};
         s.display = &display;
         s.colors = &colors;
         s.clock = &clock;
