@@ -16,10 +16,11 @@ command -v clang++ >/dev/null || { say "clang++ is missing (package clang)"; exi
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+"${as_user[@]}" mkdir -p "$build"
 "${as_user[@]}" env CC=clang CXX=clang++ cmake -S "$top" -B "$build" "${generator[@]}" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERNOA_FUZZERS=ON -DVERNOA_BUILD_TESTS=OFF \
-    -DVERNOA_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log"; exit 1; }
+    -DVERNOA_BUILD_BENCH=OFF >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log"; exit 1; }
 targets=(settings_fuzzer picture_fuzzer)
 "${as_user[@]}" cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
@@ -35,6 +36,7 @@ for target in "${targets[@]}"; do
     rm -rf "$corpus"
     mkdir -p "$corpus"
     cp "$top/fuzz/corpus/$name"/* "$corpus/"
+    [ ${#as_user[@]} -eq 0 ] || chown -R "$SUDO_USER" "$corpus"
     say "running $target for $seconds s"
     # -rss_limit_mb: the picture target decodes within Qt's limit set by the target itself.
     if ! (cd "$build" && "${as_user[@]}" "$build/fuzz/$target" -max_total_time="$seconds" \
@@ -44,9 +46,8 @@ for target in "${targets[@]}"; do
         say "$target FOUND A PROBLEM:"
         tail -n 60 "$build/$target.log"
     fi
-    # The closing numbers: executions, coverage, corpus.
-    grep -E '^#[0-9]+ +DONE|^stat::(number_of_executed_units|peak_rss_mb)|cov:' \
-        "$build/$target.log" | tail -n 3 | sed "s/^/fuzz: $target: /"
+    # The closing numbers: executions, coverage (edges), features, corpus, peak memory.
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$build/$target.log" | sed "s/^/fuzz: $target: /" || true
 done
 [ "$failed" -eq 0 ] || exit 1
 say "no findings"
