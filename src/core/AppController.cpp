@@ -3,7 +3,6 @@
 #include "AppLifecycle.h"
 
 #include "Clock.h"
-#include "HotkeyPort.h"
 #include "UserPrompts.h"
 #include "platform/DisplayQuery.h"
 #include "platform/SystemColors.h"
@@ -36,11 +35,10 @@ AppController::AppController(Services services, QObject* parent)
     });
     connect(&m_schedule, &ChangeSchedule::stateChanged, this,
             [this] { emitIfRunning(&AppController::scheduleChanged); });
-    m_folderSettled.setSingleShot(true);
-    m_folderSettled.setInterval(200);
-    connect(&m_folderWatcher, &QFileSystemWatcher::directoryChanged, &m_folderSettled,
-            qOverload<>(&QTimer::start));
-    connect(&m_folderSettled, &QTimer::timeout, this, &AppController::reloadFolder);
+    connect(&m_browser, &BrowserSelection::reloaded, this, [this] {
+        if (!m_ended)
+            emitIfRunning(&AppController::browserChanged);
+    });
     connect(&m_change, &ChangeCommand::previewChanged, this,
             [this] { emitIfRunning(&AppController::previewChanged); });
     connect(&m_change, &ChangeCommand::problemChanged, this,
@@ -186,7 +184,6 @@ void AppController::setControl(SettingKey key, const SettingValue& value)
         return std::holds_alternative<std::int16_t>(value) ? std::get<std::int16_t>(value)
                                                            : std::int16_t(0);
     };
-    HotkeyPort& hotkey = *m_services.hotkey;
     switch (key) {
     case SettingKey::WallDir:
         changeFolder(std::get<QString>(value));
@@ -247,21 +244,11 @@ void AppController::setControl(SettingKey key, const SettingValue& value)
         emitIfRunning(&AppController::optionsChanged);
         return;
     case SettingKey::Key:
-        hotkey.setKeyText(std::get<QString>(value));
-        return;
     case SettingKey::Ctrl:
     case SettingKey::Alt:
-    case SettingKey::Shift: {
-        HotkeySettings s = hotkey.hotkeySettings();
-        (key == SettingKey::Ctrl  ? s.ctrl
-         : key == SettingKey::Alt ? s.alt
-                                  : s.shift) = number() == 1;
-        hotkey.setModifiers(s.ctrl, s.alt, s.shift);
-        return;
-    }
+    case SettingKey::Shift:
     case SettingKey::Enabled:
-        // Registers the combination; one that cannot be had leaves the box off.
-        hotkey.setEnabled(number() == 1);
+        // The hotkey's own: its field and boxes go to it directly.
         return;
     }
     emitIfRunning(&AppController::windowChanged);
@@ -308,26 +295,10 @@ void AppController::recompose()
 
 // --- The browser and the change command ---
 
-void AppController::watchFolder()
-{
-    if (!m_folderWatcher.directories().isEmpty())
-        m_folderWatcher.removePaths(m_folderWatcher.directories());
-    if (!m_browser.folder().isEmpty())
-        m_folderWatcher.addPath(m_browser.folder());
-}
-
-void AppController::reloadFolder()
-{
-    if (m_ended || !m_browser.reload())
-        return;
-    emitIfRunning(&AppController::browserChanged);
-}
-
 void AppController::changeDrive(const QString& rootPath)
 {
     QString error;
     m_browser.changeDrive(rootPath, &error);
-    watchFolder();
     if (!error.isEmpty())
         m_services.prompts->showError(QStringLiteral("エラー"), error);
     emitIfRunning(&AppController::browserChanged);
@@ -337,7 +308,6 @@ void AppController::changeFolder(const QString& path)
 {
     QString error;
     m_browser.changeFolder(path, &error);
-    watchFolder();
     if (!error.isEmpty())
         m_services.prompts->showError(QStringLiteral("エラー"), error);
     emitIfRunning(&AppController::browserChanged);

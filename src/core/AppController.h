@@ -8,10 +8,8 @@
 #include "ProgramFolder.h"
 #include "schedule/ChangeSchedule.h"
 
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -147,9 +145,6 @@ private:
     void shutdown(bool tellUser);
 
     ChangeOrder changeOrder() const;
-    // The list follows its folder: pictures added, removed or renamed while the program runs.
-    void watchFolder();
-    void reloadFolder();
     void recompose();
     void emitIfRunning(void (AppController::*signal)());
 
@@ -159,8 +154,6 @@ private:
     BrowserSelection m_browser;
     ChangeSchedule m_schedule;
     ChangeCommand m_change;
-    QFileSystemWatcher m_folderWatcher;
-    QTimer m_folderSettled; // a copy of many pictures reloads the list once
     QStringList m_heldMessages;
     bool m_ended = false;
     bool m_loading = false;

@@ -68,7 +68,6 @@ void AppLifecycle::start()
     changeOrReinstallAtStart(firstRun, hadWallpaperFile);
     m_app.m_change.holdCompositions(false);
     fillStartTexts();
-    m_app.watchFolder();
 }
 
 bool AppLifecycle::makeWallpaperFile()
@@ -144,6 +143,13 @@ AppLifecycle::StoredOptions AppLifecycle::restoreSettings()
         case SettingKey::Left:
             restoreWindowPosition(entry.key, std::get<double>(value));
             break;
+        case SettingKey::Key:
+        case SettingKey::Ctrl:
+        case SettingKey::Alt:
+        case SettingKey::Shift:
+        case SettingKey::Enabled:
+            restoreHotkey(entry.key, value);
+            break;
         default:
             // Setting a control runs its reaction.
             m_app.setControl(entry.key, value);
@@ -165,6 +171,24 @@ void AppLifecycle::restoreWindowPosition(SettingKey key, double stored)
     const double value =
         stored >= screen * AppController::kTwipsPerPixel || stored < 0 ? centre : stored;
     (top ? m_app.m_model.top : m_app.m_model.left) = value;
+}
+
+void AppLifecycle::restoreHotkey(SettingKey key, const SettingValue& value)
+{
+    HotkeyPort& hotkey = *m_app.m_services.hotkey;
+    if (key == SettingKey::Key) {
+        hotkey.setKeyText(std::get<QString>(value));
+        return;
+    }
+    const bool on = std::get<std::int16_t>(value) == 1;
+    if (key == SettingKey::Enabled) {
+        // Registers the combination; one that cannot be had leaves the box off.
+        hotkey.setEnabled(on);
+        return;
+    }
+    HotkeySettings s = hotkey.hotkeySettings();
+    (key == SettingKey::Ctrl ? s.ctrl : key == SettingKey::Alt ? s.alt : s.shift) = on;
+    hotkey.setModifiers(s.ctrl, s.alt, s.shift);
 }
 
 void AppLifecycle::selectStoredOptions(const StoredOptions& stored)

@@ -40,6 +40,7 @@ private:
     bool showWindowOnFirstRun();
     StoredOptions restoreSettings();
     void restoreWindowPosition(SettingKey key, double stored);
+    void restoreHotkey(SettingKey key, const SettingValue& value);
     void selectStoredOptions(const StoredOptions& stored);
     void changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile);
     void fillStartTexts();

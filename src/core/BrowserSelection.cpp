@@ -6,9 +6,26 @@
 
 namespace vernoa {
 
-BrowserSelection::BrowserSelection(const VolumeSource& volumes, UserPrompts& prompts)
-    : m_browser(volumes), m_prompts(prompts)
+BrowserSelection::BrowserSelection(const VolumeSource& volumes, UserPrompts& prompts,
+                                   QObject* parent)
+    : QObject(parent), m_browser(volumes), m_prompts(prompts)
 {
+    m_settled.setSingleShot(true);
+    m_settled.setInterval(200);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settled,
+            qOverload<>(&QTimer::start));
+    connect(&m_settled, &QTimer::timeout, this, [this] {
+        if (reload())
+            emit reloaded();
+    });
+}
+
+void BrowserSelection::watchFolder()
+{
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    if (!m_browser.folder().isEmpty())
+        m_watcher.addPath(m_browser.folder());
 }
 
 void BrowserSelection::start(const QString& path)
@@ -84,6 +101,7 @@ void BrowserSelection::folderLoaded()
 {
     m_rotation.reset(m_browser.count());
     m_selected = -1;
+    watchFolder();
 }
 
 bool BrowserSelection::select(int index)

@@ -3,8 +3,11 @@
 #include "browser/FolderBrowser.h"
 #include "wallpaper/Rotation.h"
 
+#include <QFileSystemWatcher>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 namespace vernoa {
 
@@ -13,10 +16,14 @@ class UserPrompts;
 // The picture folder browser with its selection: the drive list, the folder list, the file
 // list and its selected entry, and the rotation that walks the list. The one owner of the
 // folder and the selection. Composing the selected picture is the caller's reaction.
-class BrowserSelection
+//
+// The list follows its folder: pictures added, removed or renamed while the program runs are
+// read again (a copy of many pictures once, when it has settled), and `reloaded` says so.
+class BrowserSelection : public QObject
 {
+    Q_OBJECT
 public:
-    BrowserSelection(const VolumeSource& volumes, UserPrompts& prompts);
+    BrowserSelection(const VolumeSource& volumes, UserPrompts& prompts, QObject* parent = nullptr);
 
     QList<Volume> volumes() const { return m_browser.volumes(); }
     // The drive list's value. After "Ignore" it names a drive that is not the folder's.
@@ -52,13 +59,20 @@ public:
     // Moves the selection to the next entry by `order`; false when the list is empty.
     bool advance(ChangeOrder order);
 
+signals:
+    // The folder's list was read again after it changed on disk.
+    void reloaded();
+
 private:
     void folderLoaded();
+    void watchFolder();
 
     FolderBrowser m_browser;
     UserPrompts& m_prompts;
     Rotation m_rotation;
     int m_selected = -1;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settled;
 };
 
 } // namespace vernoa
