@@ -6,6 +6,9 @@
 
 namespace vernoa {
 
+// Appends the code point as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+
 // The length of the well-formed UTF-8 sequence at `at` (1 to 4), or 0 when the bytes there are
 // not one (a stray continuation byte, an overlong form, a surrogate, a cut sequence).
 std::size_t utf8SequenceLength(std::string_view bytes, std::size_t at);
