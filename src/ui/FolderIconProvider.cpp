@@ -4,11 +4,7 @@
 
 namespace vernoa {
 
-FolderIconProvider::FolderIconProvider(QObject* parent) : QObject(parent)
-{
-    // A folder's own icon (a .directory file, desktop.ini) would mean reading inside it.
-    setOptions(DontUseCustomDirectoryIcons);
-}
+FolderIconProvider::FolderIconProvider(QObject* parent) : QObject(parent) {}
 
 // The folder model hands over file information it has already read (one stat per entry), so
 // these ask nothing of the file system again.
