@@ -57,17 +57,31 @@ for screen in $screens; do
         rm -rf "$folder"; mkdir "$folder"; cp "$vernoa" "$folder/vernoa"
         printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=3\nSaveAspect=1\n' \
             "$tmp/pics" >"$folder/Vernoa.ini"
-        start=$(now_ms)
-        /usr/bin/time -f %M -o "$tmp/peak" "$folder/vernoa" >/dev/null 2>&1 &
-        timer=$!
-        until [[ -f $folder/WallPaper.bmp && $(stat -c %s "$folder/WallPaper.bmp") == "$bmp_bytes" ]]; do
-            sleep 0.002
-        done
-        v=$(( $(now_ms) - start ))
+        # Started, and watched from one process (no fork per look) until WallPaper.bmp is the
+        # screen's canvas: the new file is renamed into place whole.
+        v=$(python3 - "$folder" "$bmp_bytes" "$tmp/peak" <<'PY'
+import os, subprocess, sys, time
+folder, size, peak = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+target = os.path.join(folder, "WallPaper.bmp")
+start = time.monotonic()
+subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak, os.path.join(folder, "vernoa")],
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+while True:
+    try:
+        if os.stat(target).st_size == size:
+            break
+    except FileNotFoundError:
+        pass
+    time.sleep(0.0005)
+print(round((time.monotonic() - start) * 1000))
+PY
+)
         sleep 2 # idle, hidden in the tray
         pid=$(pgrep -f "^$folder/vernoa" | head -n1)
         grep VmRSS "/proc/$pid/status" | awk '{print $2}' >>"$tmp/idle"
-        kill -TERM "$pid"; wait "$timer" || true
+        kill -TERM "$pid"
+        while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+        sleep 0.1 # time writes the peak when the program has gone
         cat "$tmp/peak" >>"$tmp/peak-vernoa"
 
         start=$(now_ms)
