@@ -6,6 +6,7 @@
 // own thread (as before), side by side.
 //
 //   change_bench [WxH ...]     screen sizes, default 1920x1080 3840x2160
+#include "BenchPictures.h"
 #include "browser/Volumes.h"
 #include "core/AppController.h"
 #include "core/Clock.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 
 using namespace vernoa;
+using vernoa::bench::makePicture;
 
 namespace {
 
@@ -69,26 +71,6 @@ public:
     bool setModifiers(bool, bool, bool) override { return true; }
     bool setEnabled(bool) override { return false; }
 };
-
-bool makePicture(const QString& path, QSize size, int shift)
-{
-    QImage image(size, QImage::Format_RGB32);
-    std::uint32_t seed = 12345 + shift;
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(seed >> 27) - 16;
-            const double u = (x + shift) / 310.0;
-            const double v = y / 470.0;
-            const int r = 128 + static_cast<int>(90 * std::sin(u + 0.7 * v)) + grain;
-            const int g = 120 + static_cast<int>(80 * std::sin(1.3 * v - 0.4 * u)) + grain;
-            const int b = 110 + static_cast<int>(70 * std::cos(0.6 * u + 0.9 * v)) + grain;
-            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
-        }
-    }
-    return image.save(path, "JPEG", 90);
-}
 
 long statusKb(const char* field)
 {
