@@ -73,10 +73,12 @@ convert -size 64x48 xc:'#0000ff' "$folder/pics/b.bmp"
 printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=3\nSaveAspect=0\n' \
     "$folder/pics" >"$folder/Vernoa.ini"
 check "run with a change at start-up starts" start
-sleep 0.5
 check "it stays hidden" bash -c '! xdotool search --onlyvisible --name "^ヴェルノア$" >/dev/null 2>&1'
-check "WallPaper.bmp is the screen's size" test "$(identify -format '%wx%h' "$folder/WallPaper.bmp")" = 1024x768
-check "the root window shows the second picture" test "$(root_pixel 512 600)" = "srgb(0,0,255)"
+# The wallpaper is composed and written while the program goes on starting.
+screen_sized() { [ "$(identify -format '%wx%h' "$folder/WallPaper.bmp" 2>/dev/null)" = 1024x768 ]; }
+check "WallPaper.bmp is the screen's size" wait_for 10 screen_sized
+blue() { [ "$(root_pixel 512 600)" = "srgb(0,0,255)" ]; }
+check "the root window shows the second picture" wait_for 10 blue
 check "the stored selection follows" bash -c "kill -TERM $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || break; sleep 0.1; done; grep -qx 'NowWallPaper=1' '$folder/Vernoa.ini'"
 
 # The hotkey, stored on, is registered at start: Ctrl+F12 changes the wallpaper while the window
@@ -94,10 +96,9 @@ check "the hotkey choice is kept at exit" bash -c "kill -TERM $vernoa; for i in 
 
 # Without a notification area the window stays in view, so the program can be reached.
 kill "${pids[1]}"
-sleep 0.5
+wait_for 5 bash -c '! xwininfo -root -tree 2>/dev/null | grep -qi trayer'
 check "run without a tray starts" start
-sleep 0.5
-check "without a tray the window shows" visible
+check "without a tray the window shows" wait_for 5 visible
 check "SIGTERM ends it" stop
 
 finish
