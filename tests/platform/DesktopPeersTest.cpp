@@ -190,14 +190,16 @@ TEST_F(PcmanfmTest, EveryChangeIsRedrawnFromTheCurrentFile)
         writeAtomically(image, QByteArray("content ") + QByteArray::number(i));
         const WallpaperResult result = applyAndWait(setter, image);
         ASSERT_TRUE(result.ok()) << result.reason.toStdString();
-        EXPECT_TRUE(result.persistent);
+        // pcmanfm-qt forgets the mode when it restarts: the program applies it again.
+        EXPECT_FALSE(result.persistent);
     }
     const QList<FakePcmanfm::Call> calls = fm->calls();
     ASSERT_EQ(calls.size(), 3);
     for (int i = 0; i < calls.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(calls[i].redrawn);
-        EXPECT_EQ(calls[i].mode, QStringLiteral("zoom"));
+        EXPECT_TRUE(calls[i].showsPicture);
+        EXPECT_EQ(calls[i].mode, QStringLiteral("stretch"));
         EXPECT_EQ(calls[i].content, QByteArray("content ") + QByteArray::number(i));
         EXPECT_EQ(QFileInfo(calls[i].path).path(), QFileInfo(image).path());
         EXPECT_NE(calls[i].path, image);

@@ -127,10 +127,15 @@ void FakePcmanfm::setWallpaper(const QString& path, const QString& mode)
         m_wallpaper = path;
         call.redrawn = true;
     }
-    if (!mode.isEmpty() && mode != m_mode) {
+    static const QStringList known = {QStringLiteral("color"), QStringLiteral("stretch"),
+                                      QStringLiteral("fit"), QStringLiteral("center"),
+                                      QStringLiteral("tile")};
+    if (known.contains(mode) && mode != m_mode) {
         m_mode = mode;
         call.redrawn = true;
     }
+    call.showsPicture =
+        !m_wallpaper.isEmpty() && known.contains(m_mode) && m_mode != QLatin1String("color");
     m_calls << call;
 }
 

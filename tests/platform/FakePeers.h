@@ -47,8 +47,10 @@ private:
 };
 
 // pcmanfm-qt: org.pcmanfm.PCManFM /Application org.pcmanfm.Application.setWallpaper(s, s).
-// Follows pcmanfm-qt's rule: the desktop is redrawn only for a new path of an existing file,
-// or a new mode.
+// Follows pcmanfm-qt 1.2.1 as it answers on Debian 12: the call always succeeds; the modes it
+// knows there are "color" (no picture), "stretch", "fit", "center" and "tile"; any other mode,
+// "zoom" included, leaves the mode it had, which is "none" (no picture) on a new profile. The
+// desktop is redrawn only for a new path of an existing file, or a new known mode.
 class FakePcmanfm : public QObject
 {
     Q_OBJECT
@@ -61,8 +63,9 @@ public:
         QString path;
         QString mode;
         bool redrawn = false;
-        quint64 inode = 0;  // of the path, when the call arrived
-        QByteArray content; // of the path, when the call arrived
+        bool showsPicture = false; // the desktop draws the picture after the call
+        quint64 inode = 0;         // of the path, when the call arrived
+        QByteArray content;        // of the path, when the call arrived
     };
     QList<Call> calls() const;
 
@@ -73,7 +76,7 @@ private:
     mutable QMutex m_mutex;
     QList<Call> m_calls;
     QString m_wallpaper;
-    QString m_mode;
+    QString m_mode = QStringLiteral("none");
 };
 
 // xdg-desktop-portal: org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop,

@@ -39,7 +39,7 @@ void PcmanfmWallpaperSetter::apply(const QString& imagePath, Completion done)
     }
     alias.commit();
     qCDebug(lcLxqt) << "set" << alias.path();
-    done(WallpaperResult::applied(name, true));
+    done(WallpaperResult::applied(name, persistsAcrossRestart()));
 }
 
 } // namespace vernoa
