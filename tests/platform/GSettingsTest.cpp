@@ -103,9 +103,11 @@ protected:
         return dir;
     }
 
-    ProcessRun probe(const QString& desktop, const QProcessEnvironment& env)
+    ProcessRun probe(const QString& desktop, const QProcessEnvironment& env,
+                     const QStringList& images = {})
     {
-        return run(QStringLiteral(VERNOA_WALLPAPER_PROBE), {desktop, m_image}, env);
+        return run(QStringLiteral(VERNOA_WALLPAPER_PROBE),
+                   QStringList{desktop} + (images.isEmpty() ? QStringList{m_image} : images), env);
     }
 
     QString get(const QString& schema, const QString& key, const QProcessEnvironment& env,
@@ -185,6 +187,49 @@ TEST_F(GSettingsTest, DconfOnAPrivateBusStoresTheKeys)
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
     expectWritten(QStringLiteral("gnome"), env);
     EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("config/dconf/user"))));
+}
+
+// Each desktop's own schema as Debian installs it, through the real dconf service: one running
+// program changes the wallpaper several times, and every change to a new value is stored and
+// reported applied. dconf's client learns that the service replaced its database only through
+// a flag file in the runtime folder; a program whose runtime folder is not the service's (Qt
+// picks one of its own when XDG_RUNTIME_DIR is unset) must still see that its change was
+// stored.
+TEST_F(GSettingsTest, DconfReportsEveryStoredChangeAsApplied)
+{
+    const QString schemas = run(m_gsettings, {QStringLiteral("list-schemas")}, m_env).out;
+    for (const auto& [schema, package] :
+         {std::pair{"org.cinnamon.desktop.background", "cinnamon-desktop-data"},
+          std::pair{"org.mate.background", "mate-desktop-common"}}) {
+        if (!schemas.split(QLatin1Char('\n')).contains(QLatin1String(schema)))
+            GTEST_SKIP() << schema << " is not installed (Debian package " << package << ")";
+    }
+    PrivateBus bus(m_env); // dconf-service is started by this bus, with our folders
+    if (!bus.isRunning())
+        GTEST_SKIP() << bus.error().toStdString();
+    QDir home(m_home.path());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("run-own")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run-own")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList images = {home.filePath(QStringLiteral("壁紙 1/WallPaper.bmp")),
+                                home.filePath(QStringLiteral("壁紙 2/WallPaper.bmp")),
+                                home.filePath(QStringLiteral("壁紙 3/WallPaper.bmp"))};
+
+    for (const char* runtime : {"run", "run-own"}) {
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("dconf"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QLatin1String(runtime)));
+        for (const QString& desktop :
+             {QStringLiteral("gnome"), QStringLiteral("cinnamon"), QStringLiteral("mate")}) {
+            SCOPED_TRACE((QLatin1String(runtime) + QLatin1Char(' ') + desktop).toStdString());
+            const ProcessRun r = probe(desktop, env, images);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.out, QStringLiteral("applied\napplied\napplied")) << r.out.toStdString();
+            m_image = images.last();
+            expectWritten(desktop, env);
+        }
+    }
 }
 
 TEST_F(GSettingsTest, DconfWithoutABusIsAFailureNotASuccess)

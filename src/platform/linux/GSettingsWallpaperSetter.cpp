@@ -1,5 +1,7 @@
 // GIO first: its headers use "signals" as a name, which Qt's headers turn into a keyword.
 #include <gio/gio.h>
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 
 #include "GSettingsWallpaperSetter.h"
 
@@ -128,11 +130,21 @@ void GSettingsWallpaperSetter::apply(const QString& imagePath, Completion done)
     g_settings_sync();
 
     // dconf accepts a write without a bus and drops it later, with only a warning on the
-    // terminal: read it back so a lost write is never reported as success.
+    // terminal: read it back so a lost write is never reported as success. The read goes
+    // through a backend of its own, which opens the stored settings afresh. The backend that
+    // wrote may still show the old value after g_settings_sync(): dconf's client learns that
+    // its database file was replaced only through a flag file in the runtime folder, and when
+    // its runtime folder is not the dconf service's, it goes on reading the old file although
+    // the service has stored the new value.
+    std::unique_ptr<GSettingsBackend, ObjectDeleter> shared(g_settings_backend_get_default());
+    std::unique_ptr<GSettingsBackend, ObjectDeleter> own(
+        static_cast<GSettingsBackend*>(g_object_new(G_OBJECT_TYPE(shared.get()), nullptr)));
+    std::unique_ptr<GSettings, ObjectDeleter> stored(
+        g_settings_new_full(schema.get(), own.get(), nullptr));
     for (const Write& w : std::as_const(writes)) {
-        std::unique_ptr<gchar, StringDeleter> stored(g_settings_get_string(settings.get(), w.key));
-        if (!stored || w.value != QByteArray(stored.get())) {
-            qCWarning(lcGnome) << id << w.key << "reads back as" << (stored ? stored.get() : "")
+        std::unique_ptr<gchar, StringDeleter> value(g_settings_get_string(stored.get(), w.key));
+        if (!value || w.value != QByteArray(value.get())) {
+            qCWarning(lcGnome) << id << w.key << "reads back as" << (value ? value.get() : "")
                                << "instead of" << w.value;
             return done(WallpaperResult::failed(
                 name, QStringLiteral("%1 の %2 が保存されませんでした（設定の保存先 dconf "
