@@ -1,0 +1,103 @@
+# Shared by the live tests that run a real desktop program: a private home and session bus,
+# a program folder with two pictures, the program started and stopped, and screenshots
+# compared with WallPaper.bmp. Source it after live_lib.sh.
+
+# private_home: HOME and the XDG folders in the test's own folder, so no desktop setting of
+# the machine is read or changed.
+private_home() {
+    export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+        XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# start_bus: a private session bus. Services it starts on demand (dconf-service, xfconfd)
+# inherit the environment exported so far.
+start_bus() {
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" 2>/dev/null &
+    pids+=($!)
+    wait_for 10 test -s "$work/bus" || { echo "FAIL: dbus-daemon did not start"; exit 1; }
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# on_bus <name>: the name has an owner on the session bus.
+on_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+# program_folder: the program copied into a folder of its own with two pictures in pics/;
+# sets $folder. The settings file is the caller's.
+program_folder() {
+    folder=$work/program
+    mkdir -p "$folder/pics"
+    cp "$1" "$folder/vernoa"
+    convert -size 64x48 gradient:'#ff0000-#0000ff' "$folder/pics/a.bmp"
+    convert -size 64x48 gradient:'#00ff00-#ffff00' -rotate 90 "$folder/pics/b.bmp"
+}
+
+# start_program: runs the program from its folder; true once its (possibly hidden) main window
+# exists. Sets $vernoa.
+start_program() {
+    "$folder/vernoa" >>"$work/log" 2>&1 &
+    vernoa=$!
+    wait_for 10 bash -c "xdotool search --name '^ヴェルノア$' >/dev/null 2>&1"
+}
+
+# stop_program: SIGTERM, and true once the program has ended.
+stop_program() {
+    kill -TERM "$vernoa" 2>/dev/null
+    wait_for 10 bash -c "! kill -0 $vernoa 2>/dev/null"
+}
+
+# no_message: no window of the program other than its main window (a message box) is shown.
+no_message() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$vernoa" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w")" = ヴェルノア ] && continue
+        echo "    a message is shown: $(xdotool getwindowname "$w")"
+        return 1
+    done
+    return 0
+}
+
+# out_of_view: the program's windows are taken off the screen (unmapped behind its back; there
+# is no window manager to minimise them), so a screenshot shows the desktop alone.
+out_of_view() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$vernoa" 2>/dev/null); do
+        xdotool windowunmap --sync "$w"
+    done
+}
+
+# shows_wallpaper <screenshot>: the screenshot is WallPaper.bmp pixel for pixel.
+shows_wallpaper() {
+    local differ
+    differ=$(compare -metric AE "$1" "$folder/WallPaper.bmp" null: 2>&1)
+    [ "$differ" = 0 ] && return 0
+    echo "$differ" >"$work/differ"
+    return 1
+}
+
+# screen_shows_wallpaper: what the X screen shows now is WallPaper.bmp pixel for pixel.
+screen_shows_wallpaper() {
+    xwd -root -silent | convert xwd:- "$work/screen.png" 2>/dev/null && shows_wallpaper "$work/screen.png"
+}
+
+# wallpaper_sum: a fingerprint of WallPaper.bmp's pixels, to tell one change from the next.
+wallpaper_sum() { identify -format '%#' "$folder/WallPaper.bmp" 2>/dev/null; }
+
+# check_screen <description>: the screen shows WallPaper.bmp within a few seconds; when it
+# does not, says by how many pixels it differs (and keeps the screenshot in the folder
+# $LIVE_KEEP_SCREENS, when that is set).
+check_screen() {
+    out_of_view
+    if wait_for 10 screen_shows_wallpaper; then
+        echo "ok: $1"
+    else
+        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
+        failures=$((failures + 1))
+        [ -n "${LIVE_KEEP_SCREENS:-}" ] && cp "$work/screen.png" "$LIVE_KEEP_SCREENS/$(date +%s%N).png"
+    fi
+}
