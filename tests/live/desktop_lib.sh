@@ -89,8 +89,8 @@ screen_shows_wallpaper() {
 wallpaper_sum() { identify -format '%#' "$folder/WallPaper.bmp" 2>/dev/null; }
 
 # check_screen <description>: the screen shows WallPaper.bmp within a few seconds; when it
-# does not, says by how many pixels it differs (and keeps the screenshot in the folder
-# $LIVE_KEEP_SCREENS, when that is set).
+# does not, says by how many pixels it differs. With LIVE_KEEP_SCREENS set to a folder, each
+# screenshot is kept there.
 check_screen() {
     out_of_view
     if wait_for 10 screen_shows_wallpaper; then
@@ -98,6 +98,8 @@ check_screen() {
     else
         echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
         failures=$((failures + 1))
-        [ -n "${LIVE_KEEP_SCREENS:-}" ] && cp "$work/screen.png" "$LIVE_KEEP_SCREENS/$(date +%s%N).png"
+    fi
+    if [ -n "${LIVE_KEEP_SCREENS:-}" ]; then
+        cp "$work/screen.png" "$LIVE_KEEP_SCREENS/$(basename "$0" .sh)-$(date +%s%N).png"
     fi
 }
