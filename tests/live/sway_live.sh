@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# sway, headless (pixman renderer, one 1024x768 output), with the program on the Wayland
+# platform: a change at start-up shows WallPaper.bmp pixel for pixel in a grim screenshot, the
+# wallpaper stays when the program ends, the next change shows the new content under the same
+# name, and after sway restarts (a new login) the program's next start shows it again.
+# sway refuses to run as root: as root, the test runs sway and the program as an ordinary user
+# of its own (created once, without a login shell).
+# Usage: sway_live.sh <path to vernoa>
+set -uo pipefail
+exe=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/live_lib.sh"
+. "$here/desktop_lib.sh"
+need sway swaybg grim convert compare identify
+tester=vernoa-live
+as_tester=()
+if [ "$(id -u)" -eq 0 ]; then
+    if ! id "$tester" >/dev/null 2>&1; then
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+            "$tester" || { echo "FAIL: cannot create the user $tester"; exit 1; }
+    fi
+    as_tester=(runuser -u "$tester" --)
+    chmod 711 "$work"
+fi
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+home=$work/sway
+mkdir -p "$home/runtime" "$home/.config/sway"
+chmod 700 "$home/runtime"
+cat >"$home/.config/sway/config" <<CONFIG
+output HEADLESS-1 resolution 1024x768 position 0 0
+# The program's window waits in the scratchpad, so the screen is the wallpaper alone.
+for_window [title="^ヴェルノア\$"] move scratchpad
+CONFIG
+
+folder=$home/program
+mkdir -p "$folder/pics"
+cp "$exe" "$folder/vernoa"
+convert -size 64x48 gradient:'#ff0000-#0000ff' "$folder/pics/a.bmp"
+convert -size 64x48 gradient:'#00ff00-#ffff00' -rotate 90 "$folder/pics/b.bmp"
+printf '[Main]\nWallDir=%s\nNowWallPaper=1\nChangeOnRun=1\nAlign=3\nSaveAspect=0\n' \
+    "$folder/pics" >"$folder/Vernoa.ini"
+[ ${#as_tester[@]} -gt 0 ] && chown -R "$tester" "$home"
+
+session=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config"
+         XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8)
+start_sway() {
+    rm -f "$home/runtime"/sway-ipc.*.sock
+    "${as_tester[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+        WLR_RENDERER=pixman sway -c "$home/.config/sway/config" >>"$work/sway.log" 2>&1 &
+    sway=$!
+    pids+=($sway)
+    wait_for 15 bash -c "ls '$home/runtime'/sway-ipc.*.sock && test -S '$home/runtime/wayland-1'" \
+        >/dev/null 2>&1 || return 1
+    swaysock=$(ls "$home/runtime"/sway-ipc.*.sock)
+}
+stop_sway() {
+    kill "$sway" 2>/dev/null
+    wait_for 10 bash -c "! kill -0 $sway 2>/dev/null"
+}
+in_session() {
+    "${as_tester[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$swaysock" \
+        XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland "$@"
+}
+start_program() {
+    in_session "$folder/vernoa" >>"$work/log" 2>&1 &
+    vernoa=$!
+}
+# The program itself, wherever runuser started it: the one process run from this folder.
+stop_program() {
+    local pid
+    pid=$(pgrep -f "^$folder/vernoa\$") || return 1
+    kill -TERM "$pid"
+    wait_for 10 bash -c "! kill -0 $pid 2>/dev/null"
+}
+# What sway shows now, as a picture; true when it is WallPaper.bmp pixel for pixel.
+grim_shows_wallpaper() {
+    rm -f "$home/screen.png"
+    in_session grim "$home/screen.png" 2>/dev/null && shows_wallpaper "$home/screen.png"
+}
+check_grim() {
+    if wait_for "${2:-10}" grim_shows_wallpaper; then
+        echo "ok: $1"
+    else
+        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
+        failures=$((failures + 1))
+    fi
+    if [ -n "${LIVE_KEEP_SCREENS:-}" ] && [ -e "$home/screen.png" ]; then
+        cp "$home/screen.png" "$LIVE_KEEP_SCREENS/sway_live-$(date +%s%N).png"
+    fi
+}
+
+check "sway starts headless" start_sway
+start_program
+check_grim "a change at start-up shows WallPaper.bmp" 15
+first=$(wallpaper_sum)
+check "the program ends" stop_program
+check_grim "the wallpaper stays when the program ends" 1
+
+start_program
+check "the next start composes the next picture" wait_for 15 bash -c "[ \"\$(identify -format '%#' '$folder/WallPaper.bmp' 2>/dev/null)\" != '$first' ]"
+check_grim "the screen shows the new content under the same name"
+check "the program ends again" stop_program
+
+check "sway stops" stop_sway
+check "sway starts again" start_sway
+not() { ! "$@"; }
+check "sway forgot the wallpaper" not grim_shows_wallpaper
+sed -i 's/^ChangeOnRun=.*/ChangeOnRun=0/' "$folder/Vernoa.ini"
+start_program
+check_grim "the program's next start shows WallPaper.bmp again" 15
+check "the program ends a third time" stop_program
+
+finish
