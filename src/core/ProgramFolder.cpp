@@ -17,6 +17,16 @@ bool canCreateFilesIn(const QString& folder)
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vernoa-write-test-XXXXXX")));
     return probe.open();
 }
+
+// An installed program (a package, `cmake --install`) has its desktop entry in the share folder
+// beside its bin folder. Its folder may still be writable (root running /usr/bin/vernoa), but
+// files written there would outlive the package's removal.
+bool isInstalled(const QString& executableFolder)
+{
+    return QFileInfo::exists(
+        QDir(executableFolder)
+            .filePath(QStringLiteral("../share/applications/io.github.vernoa.Vernoa.desktop")));
+}
 } // namespace
 
 QString ProgramFolder::filePath(const QString& name) const
@@ -26,7 +36,7 @@ QString ProgramFolder::filePath(const QString& name) const
 
 ProgramFolder ProgramFolder::choose(const QString& executableFolder, const QString& dataFolder)
 {
-    if (canCreateFilesIn(executableFolder))
+    if (!isInstalled(executableFolder) && canCreateFilesIn(executableFolder))
         return {QDir::cleanPath(executableFolder), true, {}};
     QDir().mkpath(dataFolder);
     ProgramFolder folder{QDir::cleanPath(dataFolder), false, {}};

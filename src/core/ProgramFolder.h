@@ -18,7 +18,9 @@ struct ProgramFolder
     QString settingsFile() const { return filePath(QStringLiteral("Vernoa.ini")); }
     QString wallpaperFile() const { return filePath(QStringLiteral("WallPaper.bmp")); }
 
-    // The rule itself, on given folders (the data folder is created when it is chosen).
+    // The rule itself, on given folders (the data folder is created when it is chosen). An
+    // installed program, one whose desktop entry is in the share folder beside its own, always
+    // keeps its files in the data folder.
     static ProgramFolder choose(const QString& executableFolder, const QString& dataFolder);
     // The rule applied to this process.
     static ProgramFolder locate();

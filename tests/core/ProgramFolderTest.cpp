@@ -35,6 +35,22 @@ TEST(ProgramFolder, TheExecutablesFolderWhenWritableElseTheDataFolder)
     EXPECT_TRUE(QDir(dataDir).exists());
 }
 
+TEST(ProgramFolder, AnInstalledProgramUsesTheDataFolderEvenWhereItCouldWrite)
+{
+    // As root runs /usr/bin/vernoa: the bin folder is writable, the package's entry beside it.
+    QTemporaryDir dir;
+    const QString exeDir = dir.filePath("usr/bin");
+    const QString dataDir = dir.filePath("home/.local/share/Vernoa");
+    ASSERT_TRUE(QDir().mkpath(exeDir));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("usr/share/applications")));
+    QFile entry(dir.filePath("usr/share/applications/io.github.vernoa.Vernoa.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    const ProgramFolder folder = ProgramFolder::choose(exeDir, dataDir);
+    EXPECT_EQ(folder.path, dataDir);
+    EXPECT_FALSE(folder.portable);
+}
+
 TEST(ProgramFolder, AnExecutableFolderWhoseNameCannotBeUsedIsToldAndTheDataFolderUsed)
 {
     QTemporaryDir dir;
