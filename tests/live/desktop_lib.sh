@@ -80,9 +80,30 @@ shows_wallpaper() {
     return 1
 }
 
-# screen_shows_wallpaper: what the X screen shows now is WallPaper.bmp pixel for pixel.
+# screen_shows_wallpaper [WxH+X+Y]: what the X screen shows now (in that region, where the
+# desktop draws panels elsewhere) is WallPaper.bmp pixel for pixel.
 screen_shows_wallpaper() {
-    xwd -root -silent | convert xwd:- "$work/screen.png" 2>/dev/null && shows_wallpaper "$work/screen.png"
+    xwd -root -silent | convert xwd:- "$work/screen.png" 2>/dev/null || return 1
+    [ $# -eq 0 ] && { shows_wallpaper "$work/screen.png"; return; }
+    convert "$work/screen.png" -crop "$1" +repage "$work/screen-part.png" &&
+        convert "$folder/WallPaper.bmp" -crop "$1" +repage "$work/wallpaper-part.png" || return 1
+    local differ
+    differ=$(compare -metric AE "$work/screen-part.png" "$work/wallpaper-part.png" null: 2>&1)
+    [ "$differ" = 0 ] && return 0
+    echo "$differ" >"$work/differ"
+    return 1
+}
+
+# bus_clients: the process ids of every program connected to the private session bus (the
+# desktop and the services the bus started for it), so a test can end exactly those.
+bus_clients() {
+    local name
+    for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ListNames 2>/dev/null | grep -o '":[0-9.]*"' | tr -d '"'); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
+            awk '/uint32/ { print $2 }'
+    done | sort -u | grep -vx "$$"
 }
 
 # wallpaper_sum: a fingerprint of WallPaper.bmp's pixels, to tell one change from the next.
@@ -91,9 +112,9 @@ wallpaper_sum() { identify -format '%#' "$folder/WallPaper.bmp" 2>/dev/null; }
 # check_screen <description>: the screen shows WallPaper.bmp within a few seconds; when it
 # does not, says by how many pixels it differs. With LIVE_KEEP_SCREENS set to a folder, each
 # screenshot is kept there.
-check_screen() {
+check_screen() { # check_screen <description> [region]
     out_of_view
-    if wait_for 10 screen_shows_wallpaper; then
+    if wait_for 10 screen_shows_wallpaper "${@:2}"; then
         echo "ok: $1"
     else
         echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
