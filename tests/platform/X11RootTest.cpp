@@ -245,7 +245,8 @@ TEST(X11Root, SessionSetterUsesTheRootWindowOfABareXSession)
         ASSERT_EQ(std::memcmp(got.constData() + i, want.constData() + i, 3), 0) << i;
 
     // Without any display either, the user is told where the picture is.
-    const WallpaperResult none = applyAndWait(setter, bmp);
+    SessionWallpaperSetter withoutDisplay;
+    const WallpaperResult none = applyAndWait(withoutDisplay, bmp);
     EXPECT_EQ(none.outcome, WallpaperOutcome::Unsupported);
     EXPECT_TRUE(none.reason.contains(bmp));
 }
