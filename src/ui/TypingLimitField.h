@@ -8,7 +8,8 @@ namespace vernoa {
 // text the program puts in it (a stored "0005"). QLineEdit has a single maximum length for both,
 // and cuts a text set to it down to that length ("0005" would show as "000"). Here the maximum
 // length follows the text: the typing limit, or the text's own length when that is longer, so
-// typing never makes the text longer than the limit or than it already is.
+// typing never makes the text longer than the limit or than it already is. A text too wide for
+// the field at its font is shown in a smaller size of that font, so all of it stays in view.
 class TypingLimitField : public QLineEdit
 {
     Q_OBJECT
@@ -21,10 +22,17 @@ public:
     // maximum length: set the text through this type.
     void setText(const QString& text);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void followText();
+    void fitText();
 
     int m_typingLimit;
+    QFont m_designFont; // the font the window gave the field
+    bool m_fitting = false;
 };
 
 } // namespace vernoa

@@ -400,6 +400,10 @@ TEST(MainWindowTest, TheIntervalFieldShowsAStoredTextInFullAndTakesThreeDigits)
             }
         }
         EXPECT_EQ(field->text().toStdString(), c.shown);
+        // All of it in view: a text too wide for the designed font gets a smaller size of it.
+        EXPECT_LE(field->font().pointSizeF(), 18.0);
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()),
+                  field->contentsRect().width() - 4);
     }
 }
 
