@@ -181,9 +181,10 @@ void IniDocument::classify(Line& line, bool firstLine) const
         raw.remove_prefix(kUtf8Bom.size());
     // A NUL ends what the line says.
     raw = raw.substr(0, raw.find('\0'));
-    // A line that does not decode is kept byte for byte and read as best it can: its key is
-    // still its key (no byte of a multi-byte character is '=', '[' or a blank in the encodings
-    // read here, except ']' as a Shift_JIS trail byte), so writing that key replaces this line.
+    // A line that does not decode is kept byte for byte and read character by character, each
+    // byte that fits no character standing for U+FFFD: the text around the damage, the key
+    // among it, stays what it was (no byte of a multi-byte character is '=' or a blank in the
+    // encodings read here), so writing that key replaces this line.
     std::optional<std::string> decoded = decode(raw);
     if (!decoded)
         decoded = decodeLossy(raw);
