@@ -5,6 +5,7 @@
 #include "WallpaperFile.h"
 #include "platform/DisplayQuery.h"
 #include "platform/MemoryRelease.h"
+#include "platform/NativeFiles.h"
 #include "platform/SystemColors.h"
 #include "platform/WallpaperSetter.h"
 #include "schedule/ChangeSchedule.h"
@@ -117,7 +118,7 @@ void ChangeCommand::prepareNext(ChangeOrder order)
 void ChangeCommand::start(Intent intent)
 {
     // A picture removed since the list was read: told, and no change is stamped.
-    if (intent == Intent::Change && !QFileInfo::exists(m_browser.selectedPath())) {
+    if (intent == Intent::Change && !NativeFiles::exists(m_browser.selectedPath())) {
         report(QStringLiteral("画像 %1 が見つかりません。")
                    .arg(QDir::toNativeSeparators(m_browser.selectedPath())));
         return;

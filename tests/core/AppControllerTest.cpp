@@ -5,6 +5,7 @@
 #include "support/ControllerRig.h"
 #include "support/SettingsOrder.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace vernoa;
@@ -926,4 +928,32 @@ TEST(AppController, AChangeWhosePictureOrFolderIsGoneChangesNothingAndSaysSo)
     EXPECT_TRUE(rig.desktop.shown.isEmpty());
     EXPECT_TRUE(rig.controller->change().problem().contains("pics"));
     EXPECT_EQ(rig.controller->schedule().lastChangeTime(), start);
+}
+
+TEST(AppController, APictureWhoseNameIsNotUtf8GoesOnTheDesktop)
+{
+    Rig rig;
+    const QString pics = rig.dir.filePath("pics");
+    QDir().mkpath(pics);
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(100, 50, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        picture.save(&buffer, "BMP");
+    }
+    // "café.bmp" as an old Latin-1 disk has it: the é is the single byte 0xE9.
+    const QByteArray name = QFile::encodeName(pics) + "/caf\xe9.bmp";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bmp.constData(), static_cast<size_t>(bmp.size())), bmp.size());
+    ::close(fd);
+    rig.writeSettings(("[Main]\nWallDir=" + pics + "\n").toUtf8());
+    rig.controller->load();
+    ASSERT_EQ(rig.controller->browser().count(), 1);
+    rig.controller->changeNow();
+    ASSERT_EQ(rig.desktop.shown.size(), 1);
+    EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::green));
+    EXPECT_TRUE(rig.controller->change().problem().isEmpty());
 }
