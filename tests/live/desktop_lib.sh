@@ -51,16 +51,9 @@ stop_program() {
     wait_for 10 bash -c "! kill -0 $vernoa 2>/dev/null"
 }
 
-# no_message: no window of the program other than its main window (a message box) is shown.
-no_message() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$vernoa" 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w")" = ヴェルノア ] && continue
-        echo "    a message is shown: $(xdotool getwindowname "$w")"
-        return 1
-    done
-    return 0
-}
+# no_failure: the program reported no failed change (it logs each one as it shows it in its
+# window and tray).
+no_failure() { sleep 0.5; ! grep -a 'vernoa.core.change' "$work/log"; }
 
 # out_of_view: the program's windows are taken off the screen (unmapped behind its back; there
 # is no window manager to minimise them), so a screenshot shows the desktop alone.

@@ -35,8 +35,6 @@ uri=file://$folder/WallPaper.bmp # a temporary folder's path needs no escapes
 
 # stored <schema> <key> <value>: gsettings, as another program of the session, reads the value.
 stored() { [ "$(gsettings get "$1" "$2")" = "'$3'" ]; }
-# no_failure: the program reported no failed change (it logs each one as it shows it).
-no_failure() { sleep 0.5; ! grep -a 'vernoa.core.change' "$work/log"; }
 
 for row in "GNOME org.gnome.desktop.background picture-uri $uri" \
            "X-Cinnamon org.cinnamon.desktop.background picture-uri $uri" \

@@ -31,7 +31,7 @@ printf '[Main]\nWallDir=%s\nNowWallPaper=1\nChangeOnRun=1\nAlign=3\nSaveAspect=0
 
 check "the program starts with a change" start_program
 check_screen "the desktop shows WallPaper.bmp"
-check "no message is shown" no_message
+check "no failure is reported" no_failure
 first=$(wallpaper_sum)
 first_path=$(shown_path)
 
@@ -39,7 +39,7 @@ xdotool key ctrl+F12
 check "the hotkey composes the next picture" wait_for 10 bash -c "[ \"\$(identify -format '%#' '$folder/WallPaper.bmp' 2>/dev/null)\" != '$first' ]"
 check_screen "the desktop shows the new content under the same name"
 check "pcmanfm-qt was given a new path to it" test "$(shown_path)" != "$first_path"
-check "no message after the second change" no_message
+check "the second change is not reported as failed" no_failure
 check "the program ends" stop_program
 
 # pcmanfm-qt restarted (a new login): the program's next start, without a change, shows the

@@ -48,6 +48,7 @@ above_panel=1024x700+0+0
 
 check "the program starts with a change" start_program
 check_screen "the desktop shows WallPaper.bmp" "$above_panel"
+check "no failure is reported" no_failure
 first=$(wallpaper_sum)
 check "the program ends" stop_program
 
@@ -97,6 +98,7 @@ second=$(wallpaper_sum)
 check "the menu changes the wallpaper now" click 壁紙を変更
 check "it composes the next picture again" wait_for 10 bash -c "[ \"\$(identify -format '%#' '$folder/WallPaper.bmp' 2>/dev/null)\" != '$second' ]"
 check_screen "the desktop shows it" "$above_panel"
+check "no change was reported as failed" no_failure
 check "the program ends again" stop_program
 
 finish

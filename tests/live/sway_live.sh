@@ -92,6 +92,7 @@ check_grim() {
 check "sway starts headless" start_sway
 start_program
 check_grim "a change at start-up shows WallPaper.bmp" 15
+check "no failure is reported" no_failure
 first=$(wallpaper_sum)
 check "the program ends" stop_program
 check_grim "the wallpaper stays when the program ends" 1
@@ -108,6 +109,7 @@ check "sway forgot the wallpaper" not grim_shows_wallpaper
 sed -i 's/^ChangeOnRun=.*/ChangeOnRun=0/' "$folder/Vernoa.ini"
 start_program
 check_grim "the program's next start shows WallPaper.bmp again" 15
+check "no change was reported as failed" no_failure
 check "the program ends a third time" stop_program
 
 finish

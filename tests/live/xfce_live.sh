@@ -26,13 +26,13 @@ printf '[Main]\nWallDir=%s\nNowWallPaper=1\nChangeOnRun=1\nAlign=3\nSaveAspect=0
     "$folder/pics" >"$folder/Vernoa.ini"
 
 check "the program starts with a change" start_program
-check "no message is shown" no_message
+check "no failure is reported" no_failure
 check_screen "the desktop shows WallPaper.bmp"
 first=$(wallpaper_sum)
 
 xdotool key ctrl+F12
 check "the hotkey composes the next picture" wait_for 10 bash -c "[ \"\$(identify -format '%#' '$folder/WallPaper.bmp' 2>/dev/null)\" != '$first' ]"
-check "no message after the second change" no_message
+check "the second change is not reported as failed" no_failure
 check_screen "the desktop shows the new content under the same name"
 check "the program ends" stop_program
 
