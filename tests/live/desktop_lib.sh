@@ -117,3 +117,10 @@ check_screen() { # check_screen <description> [region]
         cp "$work/screen.png" "$LIVE_KEEP_SCREENS/$(basename "$0" .sh)-$(date +%s%N).png"
     fi
 }
+
+# show_log <title> <file>: the desktop's own output, when a check failed.
+show_log() {
+    [ "$failures" -ne 0 ] || return 0
+    echo "--- $1"
+    tail -n 40 "$2" 2>/dev/null
+}

@@ -54,4 +54,5 @@ check_screen "the desktop shows WallPaper.bmp again"
 check "it was applied again" test "$(shown_path)" != "$before_path"
 check "the program ends again" stop_program
 
+show_log "pcmanfm-qt output" "$work/pcmanfm.log"
 finish

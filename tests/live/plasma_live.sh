@@ -101,4 +101,5 @@ check_screen "the desktop shows it" "$above_panel"
 check "no change was reported as failed" no_failure
 check "the program ends again" stop_program
 
+show_log "plasmashell output" "$work/plasma.log"
 finish

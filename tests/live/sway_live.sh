@@ -112,4 +112,5 @@ check_grim "the program's next start shows WallPaper.bmp again" 15
 check "no change was reported as failed" no_failure
 check "the program ends a third time" stop_program
 
+show_log "sway output" "$work/sway.log"
 finish

@@ -36,4 +36,5 @@ check "the second change is not reported as failed" no_failure
 check_screen "the desktop shows the new content under the same name"
 check "the program ends" stop_program
 
+show_log "xfdesktop output" "$work/xfdesktop.log"
 finish
