@@ -16,6 +16,14 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 # under Wine (the real profile functions serve as the reference for the settings file).
 "$here/windows_tests.sh" "$top/build-windows"
 
+# The whole program for Windows: Qt for Windows built once (kept outside the checkout; the first
+# build takes about a quarter of an hour), the package a Windows user downloads, and that package
+# run under Wine in code page 932 with a tray, screenshots in build-windows-qt/screenshots.
+"$here/windows_qt.sh" >/dev/null
+"${as_user[@]}" "$here/windows_package.sh" "$top/build-windows-qt/package"
+"${as_user[@]}" "$top/tests/live/windows_program_live.sh" "$top/build-windows-qt/package/Vernoa" \
+    "$top/build-windows-qt/screenshots"
+
 # The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer; then each
 # fuzz target for a minute on its seed corpus. Any finding fails the run.
 "$here/sanitizer_tests.sh" "$top/build-sanitize"

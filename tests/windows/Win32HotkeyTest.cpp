@@ -45,7 +45,7 @@ TEST(Win32HotkeyModifiers, FollowTheThreeBoxes)
     const unsigned values[8] = {0, 2, 1, 3, 4, 6, 5, 7};
     for (int m = 0; m < 8; ++m) {
         SCOPED_TRACE("m = " + std::to_string(m));
-        const unsigned flags = vernoa::hotkeyModifiers(m & 1, m & 2, m & 4);
+        const unsigned flags = vernoa::win32HotkeyModifiers(m & 1, m & 2, m & 4);
         EXPECT_EQ(flags, expected[m]);
         EXPECT_EQ(flags, values[m]);
     }

@@ -53,7 +53,7 @@ struct Win32HotkeyHook
     }
 };
 
-unsigned hotkeyModifiers(bool ctrl, bool alt, bool shift)
+unsigned win32HotkeyModifiers(bool ctrl, bool alt, bool shift)
 {
     return (ctrl ? MOD_CONTROL : 0u) | (alt ? MOD_ALT : 0u) | (shift ? MOD_SHIFT : 0u);
 }
@@ -108,7 +108,7 @@ Win32HotkeyResult Win32Hotkey::install(void* window, int virtualKey, bool ctrl, 
 
     const int id = idForWindow(window);
     // MOD_NOREPEAT: a key held down is one press, not a change of wallpaper per key repeat.
-    const UINT modifiers = hotkeyModifiers(ctrl, alt, shift);
+    const UINT modifiers = win32HotkeyModifiers(ctrl, alt, shift);
     if (!RegisterHotKey(hwnd, id, modifiers | MOD_NOREPEAT, static_cast<UINT>(virtualKey))) {
         const DWORD error = GetLastError();
         if (error == ERROR_HOTKEY_ALREADY_REGISTERED)

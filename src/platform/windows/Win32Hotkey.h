@@ -7,7 +7,7 @@ namespace vernoa {
 
 // The MOD_* flags RegisterHotKey takes for the hotkey's three boxes: MOD_CONTROL (2) for "Ctrl",
 // MOD_ALT (1) for "Alt", MOD_SHIFT (4) for "Shift".
-unsigned hotkeyModifiers(bool ctrl, bool alt, bool shift);
+unsigned win32HotkeyModifiers(bool ctrl, bool alt, bool shift);
 
 // "Ctrl+Alt+Shift+F12": a combination in the words of the window's boxes and key names.
 std::string hotkeyCombinationText(int virtualKey, bool ctrl, bool alt, bool shift);
