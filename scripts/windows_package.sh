@@ -39,13 +39,14 @@ qt=${VERNOA_WINDOWS_QT:-}
 
 # The program, linked against Qt's DLLs and the MinGW runtime DLLs (one C++ runtime for both).
 say "building vernoa.exe in $build"
+mkdir -p "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
     -DVERNOA_MINGW_STATIC_RUNTIME=OFF -DVERNOA_BUILD_TESTS=OFF -DVERNOA_BUILD_BENCH=OFF \
-    >"$build.configure.log" 2>&1 || {
-    tail -n 30 "$build.configure.log" >&2
-    fail "configuring failed; see $build.configure.log"
+    >"$build/vernoa-configure.log" 2>&1 || {
+    tail -n 30 "$build/vernoa-configure.log" >&2
+    fail "configuring failed; see $build/vernoa-configure.log"
 }
 cmake --build "$build" --target vernoa -j "$(nproc)"
 exe=$build/src/app/vernoa.exe
