@@ -42,8 +42,9 @@ configure_flags=(
     -DQT_BUILD_BENCHMARKS=OFF
     # D-Bus is loaded at run time where there is one (never on Windows), so the program's
     # D-Bus code builds unchanged; the network module carries the local socket of the
-    # one-instance rule, without TLS.
-    -DFEATURE_sql=OFF -DFEATURE_network=ON -DFEATURE_ssl=OFF -DFEATURE_dbus=ON
+    # one-instance rule, without TLS (Schannel is a feature of its own: its plug-in does not
+    # build without ssl).
+    -DFEATURE_sql=OFF -DFEATURE_network=ON -DFEATURE_ssl=OFF -DFEATURE_schannel=OFF -DFEATURE_dbus=ON
     -DFEATURE_dbus_linked=OFF -DINPUT_opengl=no
     -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF -DFEATURE_pkg_config=OFF
     -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_androiddeployqt=OFF
