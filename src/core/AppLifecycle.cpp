@@ -7,6 +7,7 @@
 #include "platform/DisplayQuery.h"
 #include "platform/WallpaperSetter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -23,7 +24,8 @@ AppLifecycle::AppLifecycle(AppController& app) : m_app(app) {}
 AppSettings AppLifecycle::settingsOf(const AppController& app)
 {
     AppSettings s;
-    s.wallDir = app.m_browser.folder();
+    // The folder as the system writes paths: a settings file from Windows stays byte for byte.
+    s.wallDir = QDir::toNativeSeparators(app.m_browser.folder());
     s.nowWallPaper = static_cast<std::int16_t>(app.m_browser.selected());
     s.changeTimer = app.m_schedule.intervalText();
     s.changeOnRun = app.m_model.changeOnRun;
