@@ -112,8 +112,10 @@ run_tests() {
     say "running the $what"
     wineserver -p
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-    ctest --test-dir "$build/vernoa" --output-on-failure --no-tests=error -j "$jobs" "$@" ||
-        failed=1
+    # WORKAROUND(Wine): now and then a test process does not start at all (no output, gone in
+    # 10 ms) while others start in the same session; a test that fails for real fails twice.
+    ctest --test-dir "$build/vernoa" --output-on-failure --no-tests=error -j "$jobs" \
+        --repeat until-pass:2 "$@" || failed=1
     wineserver -k
     wineserver -w 2>/dev/null || true
 }
