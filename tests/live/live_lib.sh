@@ -54,6 +54,35 @@ start_xvfb() {
 # The colour of one pixel of the root window, as "srgb(r,g,b)".
 root_pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info: 2>/dev/null; }
 
+# start_tray: an XEmbed notification area (trayer), as a desktop has, running before the program.
+start_tray() {
+    trayer --SetDockType true --expand false --widthtype pixel --width 200 >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 5 bash -c 'xwininfo -root -tree 2>/dev/null | grep -qi trayer'
+    sleep 0.5
+}
+
+# own_folder EXE: the program copied into $work/program, a folder of its own ($folder), which
+# it uses for Vernoa.ini and WallPaper.bmp.
+own_folder() {
+    folder=$work/program
+    mkdir "$folder"
+    cp "$1" "$folder/vernoa"
+}
+
+# start: runs the program from $folder (pid in $vernoa); succeeds once its main window exists,
+# shown or hidden.
+start() {
+    "$folder/vernoa" >>"$work/log" 2>&1 &
+    vernoa=$!
+    for _ in $(seq 100); do
+        xdotool search --name '^ヴェルノア$' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+
 # finish: the verdict, with the program's output when something failed.
 finish() {
     if [ "$failures" -ne 0 ]; then

@@ -15,26 +15,10 @@ test -x "$probe" || { echo "SKIP: $probe is missing"; exit 77; }
 start_xvfb
 
 # A notification area, as a desktop has: later runs start hidden in it.
-trayer --SetDockType true --expand false --widthtype pixel --width 200 >/dev/null 2>&1 &
-pids+=($!)
-wait_for 5 bash -c 'xwininfo -root -tree 2>/dev/null | grep -qi trayer'
-sleep 0.5
+start_tray
 
 # A program folder of its own: the folder of the executable.
-folder=$work/program
-mkdir "$folder"
-cp "$exe" "$folder/vernoa"
-
-start() {
-    "$folder/vernoa" >>"$work/log" 2>&1 &
-    vernoa=$!
-    # Started when its (possibly hidden) main window exists.
-    for _ in $(seq 100); do
-        xdotool search --name '^ヴェルノア$' >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+own_folder "$exe"
 # ended_with <status>: the program ends within ten seconds, with that exit status.
 ended_with() {
     for _ in $(seq 100); do kill -0 "$vernoa" 2>/dev/null || break; sleep 0.1; done

@@ -10,26 +10,10 @@ need Xvfb xdotool xwininfo identify convert xwd trayer
 start_xvfb
 
 # A notification area, as a desktop has: the program lives there when its window is hidden.
-trayer --SetDockType true --expand false --widthtype pixel --width 200 >/dev/null 2>&1 &
-pids+=($!)
-wait_for 5 bash -c 'xwininfo -root -tree 2>/dev/null | grep -qi trayer'
-sleep 0.5
+start_tray
 
-# A program folder of its own: the folder of the executable, empty but for it.
-folder=$work/program
-mkdir "$folder"
-cp "$exe" "$folder/vernoa"
-
-start() {
-    "$folder/vernoa" >>"$work/log" 2>&1 &
-    vernoa=$!
-    # Started when its (possibly hidden) main window exists.
-    for _ in $(seq 100); do
-        xdotool search --name '^ヴェルノア$' >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# A program folder of its own: the folder of the executable.
+own_folder "$exe"
 visible() { xdotool search --onlyvisible --name '^ヴェルノア$' >/dev/null 2>&1; }
 stop() {
     kill -TERM "$vernoa"
