@@ -26,7 +26,7 @@ public:
     // line (a control character in it).
     static QByteArray entryText(const QString& executable);
     // `argument` as one quoted argument of an Exec line, escaped for the Exec rules and then
-    // for the string value rules of the Desktop Entry specification.
+    // for the string value rules of desktop entry files.
     static QString execArgument(const QString& argument);
 
 private:
