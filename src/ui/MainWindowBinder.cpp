@@ -298,16 +298,6 @@ void MainWindowBinder::setHotkey(HotkeyController* hotkey)
     refreshHotkey();
 }
 
-void MainWindowBinder::refresh()
-{
-    refreshOptions();
-    refreshBrowser();
-    refreshSchedule();
-    refreshPreview();
-    refreshHotkey();
-    refreshWindow();
-}
-
 void MainWindowBinder::refreshWindow()
 {
     const MainModel& m = m_controller->model();

@@ -28,9 +28,6 @@ public:
     // The hotkey's field and boxes mirror it, and what the user does with them goes to it.
     void setHotkey(HotkeyController* hotkey);
 
-    // Mirrors everything into the window.
-    void refresh();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
