@@ -32,11 +32,13 @@ FakeShortcutsPortal::~FakeShortcutsPortal()
 
 bool FakeShortcutsPortal::start()
 {
+    // The session objects live below the portal's path. Registered before the move, so
+    // that what the bus attaches to the object moves with it.
+    if (!m_bus.registerVirtualObject(kPath, this, QDBusConnection::SubPath))
+        return false;
     moveToThread(&m_thread);
     m_thread.start();
-    // The session objects live below the portal's path.
-    return m_bus.registerVirtualObject(kPath, this, QDBusConnection::SubPath) &&
-           m_bus.registerService(kService);
+    return m_bus.registerService(kService);
 }
 
 FakeShortcutsPortal::Record FakeShortcutsPortal::record() const
@@ -75,11 +77,17 @@ void FakeShortcutsPortal::respond(const QDBusMessage& call, const QDBusConnectio
                                   const QString& token, uint response, const QVariantMap& results)
 {
     const QString path = requestPath(call, token);
-    connection.send(call.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+    const QDBusMessage reply = call.createReply(QVariant::fromValue(QDBusObjectPath(path)));
     QDBusMessage signal = QDBusMessage::createSignal(
         path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
     signal << response << results;
-    connection.send(signal);
+    if (responseBeforeReply) {
+        connection.send(signal);
+        connection.send(reply);
+    } else {
+        connection.send(reply);
+        connection.send(signal);
+    }
 }
 
 FakeShortcutsPortal::Shortcuts FakeShortcutsPortal::readShortcuts(const QVariant& argument)

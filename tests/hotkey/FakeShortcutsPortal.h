@@ -39,6 +39,10 @@ public:
     uint bindResponse = 0;     // 0 success, 1 cancelled by the user, 2 other
     bool assignTrigger = true; // false: the desktop binds none of the shortcuts
     QString triggerDescription = QStringLiteral("Ctrl+F12");
+    // The Response signal goes out before the method's reply. The bus keeps the order, so the
+    // caller sees the answer of a request before the request's own reply, as it may when its
+    // event loop is busy.
+    bool responseBeforeReply = false;
 
     // What the portal was asked.
     struct Record

@@ -150,6 +150,24 @@ TEST_F(PortalHotkey, APortalWithoutTheHostRegistryIsStillUsed)
     EXPECT_TRUE(m_portal->record().calls.contains(QStringLiteral("BindShortcuts")));
 }
 
+TEST_F(PortalHotkey, AnAnswerThatArrivesBeforeItsReplyIsFollowedThrough)
+{
+    // The late reply of a request already answered must not take the place of the request
+    // that follows it: each answer below would otherwise be lost.
+    m_portal->responseBeforeReply = true;
+    ASSERT_TRUE(m_portal->start());
+    PortalGlobalHotkey hotkey(*m_appBus, kAppId);
+
+    const HotkeyResult result = registerAndWait(hotkey);
+    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_EQ(m_portal->record().calls,
+              QStringList({QStringLiteral("Register"), QStringLiteral("CreateSession"),
+                           QStringLiteral("ListShortcuts"), QStringLiteral("BindShortcuts")}));
+    QSignalSpy activated(&hotkey, &GlobalHotkey::activated);
+    m_portal->emitActivated(m_portal->record().sessionHandle, PortalGlobalHotkey::shortcutId());
+    EXPECT_TRUE(activated.wait(kWaitMs));
+}
+
 struct BindCase
 {
     const char* what;

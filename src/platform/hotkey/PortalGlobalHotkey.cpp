@@ -208,10 +208,14 @@ void PortalGlobalHotkey::request(QDBusMessage call, const QString& token, Step s
     listen(requestPath(token));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const quint64 generation = m_generation;
+    const quint64 serial = ++m_request;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, generation](QDBusPendingCallWatcher* w) {
+            [this, generation, serial](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
-                if (generation != m_generation)
+                // The answer may come before the reply when this side's events are late: the
+                // request has then been answered and the next one may be waiting, so the
+                // reply has nothing left to say.
+                if (generation != m_generation || serial != m_request)
                     return;
                 const QDBusPendingReply<QDBusObjectPath> reply = *w;
                 if (reply.isError()) {
@@ -259,6 +263,7 @@ PortalGlobalHotkey::ShortcutList PortalGlobalHotkey::shortcutsFrom(const QVarian
 void PortalGlobalHotkey::onResponse(uint response, const QVariantMap& results)
 {
     qCDebug(lcPortalHotkey) << "response" << response << "in step" << int(m_step) << results;
+    ++m_request;
     stopListening();
     switch (m_step) {
     case Step::CreatingSession: {

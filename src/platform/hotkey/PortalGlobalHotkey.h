@@ -82,6 +82,7 @@ private:
     QString m_appId;
     Step m_step = Step::Idle;
     quint64 m_generation = 0; // replies of an earlier registration are dropped
+    quint64 m_request = 0;    // the request whose reply still counts; an answer ends it
     QString m_listeningPath;
     QString m_sessionHandle;
     bool m_activatedConnected = false;
