@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole start-up change as a user meets it, against the bare decode and feh, on the same
-# 5120 × 2880 JPEG and screen: Vernoa started with a stored selection and "change at start-up"
+# progressive 5120 × 2880 JPEG (as desktop wallpapers such as Debian's are) and screen: Vernoa started with a stored selection and "change at start-up"
 # on, timed from the start of the process until WallPaper.bmp holds the composed canvas; djpeg at
 # the smallest DCT scale that still covers the fitted size; feh --bg-max setting the root
 # window. Rounds interleave the three, so a busy machine slows them alike; each ratio is the
@@ -14,7 +14,7 @@ screens=${SCREENS:-1920x1080 3840x2160}
 rounds=${ROUNDS:-7}
 vernoa=$build/src/app/vernoa
 make_picture=$build/bench/compose_bench
-for tool in Xvfb trayer feh djpeg /usr/bin/time; do
+for tool in Xvfb trayer feh djpeg jpegtran /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 [[ -x $vernoa && -x $make_picture ]] || { echo "build vernoa and compose_bench first" >&2; exit 1; }
@@ -29,8 +29,10 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p "$tmp/pics"
-"$make_picture" --make-picture "$tmp/pics/a.jpg" 5120x2880
-"$make_picture" --make-picture "$tmp/pics/b.jpg" 5120x2880
+for name in a b; do
+    "$make_picture" --make-picture "$tmp/$name.jpg" 5120x2880
+    jpegtran -progressive -copy none -outfile "$tmp/pics/$name.jpg" "$tmp/$name.jpg"
+done
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
@@ -96,7 +98,7 @@ PY
         awk -v a="$v" -v b="$d" 'BEGIN {print a / b}' >>"$tmp/ratios-decode"
         awk -v a="$v" -v b="$f" 'BEGIN {print a / b}' >>"$tmp/ratios-feh"
     done
-    echo "== $screen, fit, 5120x2880 JPEG, $rounds rounds (median) =="
+    echo "== $screen, fit, progressive 5120x2880 JPEG, $rounds rounds (median) =="
     echo "start-up change: vernoa $(median <"$tmp/vernoa") ms, djpeg -scale $scale/8 $(median <"$tmp/djpeg") ms, feh --bg-max $(median <"$tmp/feh") ms"
     echo "ratio vernoa / bare decode: $(median <"$tmp/ratios-decode"), vernoa / feh: $(median <"$tmp/ratios-feh")"
     pv=$(median <"$tmp/peak-vernoa"); pd=$(median <"$tmp/peak-djpeg")

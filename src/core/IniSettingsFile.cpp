@@ -1,6 +1,7 @@
 #include "IniSettingsFile.h"
 
 #include "common/AnsiCodec.h"
+#include "platform/NativeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ bool IniSettingsFile::save()
             QStringLiteral("設定ファイル %1 を保存できません: %2").arg(m_path, file.errorString());
         return false;
     }
+    NativeFiles::syncFolderOf(m_path);
     m_dirty = false;
     m_existed = true;
     return true;

@@ -1,5 +1,7 @@
 #include "WallpaperFile.h"
 
+#include "platform/NativeFiles.h"
+
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -21,6 +23,7 @@ QString saveBmpAtomically(const QImage& image, const QString& path)
     }
     if (!file.commit())
         return file.errorString();
+    NativeFiles::syncFolderOf(path);
     return {};
 }
 

@@ -27,6 +27,11 @@ bool isRegularFile(const QString& path);
 // has no writer would otherwise block.
 bool openForReading(QFile& file, const QString& path);
 
+// Makes the last rename or creation in the folder holding `path` durable: a file replaced
+// through a temporary and a rename is whole on disk only once its folder's entry is too.
+// Nothing to do where the file system journals the rename itself (Windows).
+void syncFolderOf(const QString& path);
+
 // The name as the file system has it, and back (UTF-8 text plus the stand-ins above).
 QByteArray encodeName(const QString& name);
 QString decodeName(const QByteArray& bytes);

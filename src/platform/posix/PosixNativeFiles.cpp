@@ -111,4 +111,17 @@ bool openForReading(QFile& file, const QString& path)
     return true;
 }
 
+void syncFolderOf(const QString& path)
+{
+    QByteArray folder = encodeName(path);
+    folder.truncate(folder.lastIndexOf('/') + 1);
+    const int fd =
+        ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Some file systems cannot sync a folder (EINVAL); the file itself is already on disk.
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace vernoa::NativeFiles

@@ -43,4 +43,10 @@ bool openForReading(QFile& file, const QString& path)
     return file.open(QIODevice::ReadOnly);
 }
 
+void syncFolderOf(const QString& path)
+{
+    // NTFS journals the rename that replaced the file.
+    Q_UNUSED(path)
+}
+
 } // namespace vernoa::NativeFiles
