@@ -36,9 +36,9 @@ for kv in NowWallPaper=-1 ChangeTimer=10 ChangeOnRun=0 ChangeOnExit=0 EnableTime
     check "default $kv" test "$(ini "${kv%%=*}")" = "${kv#*=}"
 done
 
-# Second run: hidden.
+# Second run: hidden. `start` returns once the program's window exists, and a hidden program
+# creates it only at the end of its start-up: a window that was going to be shown is by then.
 check "second run starts" start
-sleep 0.5
 check "second run shows no window" bash -c '! xdotool search --onlyvisible --name "^ヴェルノア$" >/dev/null 2>&1'
 check "SIGINT ends the second run" bash -c "kill -INT $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || exit 0; sleep 0.1; done; exit 1"
 
@@ -70,7 +70,7 @@ check "the stored selection follows" bash -c "kill -TERM $vernoa; for i in \$(se
 printf '[Main]\nWallDir=%s\nNowWallPaper=1\nAlign=3\nSaveAspect=0\n[HotKey]\nKey=F12\nCtrl=1\nEnabled=1\n' \
     "$folder/pics" >"$folder/Vernoa.ini"
 check "run with the hotkey on starts" start
-sleep 0.5
+# The key is grabbed, and the grab confirmed by the X server, before the window is created.
 xdotool key ctrl+F12
 green() { [ "$(root_pixel 512 600)" = "srgb(0,255,0)" ]; }
 ok_green=1
