@@ -4,8 +4,8 @@
 
 namespace vernoa {
 
-// The exact mode of the primary output through RandR on Qt's own X connection; the root
-// window's size when RandR names no primary output with a mode.
+// The size of the primary monitor (else the first) through RandR on Qt's own X connection; the
+// root window's size when RandR reports no monitor.
 class X11DisplayQuery : public DisplayQuery
 {
 public:

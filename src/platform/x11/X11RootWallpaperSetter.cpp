@@ -1,5 +1,7 @@
 #include "X11RootWallpaperSetter.h"
 
+#include "X11Monitors.h"
+
 #include <QImage>
 #include <QImageReader>
 #include <QList>
@@ -7,7 +9,6 @@
 #include <QRect>
 #include <QSysInfo>
 
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -51,35 +52,6 @@ xcb_pixmap_t rootPixmap(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom)
     xcb_pixmap_t pixmap = XCB_NONE;
     std::memcpy(&pixmap, xcb_get_property_value(reply.get()), sizeof pixmap);
     return pixmap;
-}
-
-// Every monitor's rectangle on the root window (RandR CRTCs that show something); the whole
-// root window when RandR has none.
-QList<QRect> monitors(xcb_connection_t* c, const xcb_screen_t* screen)
-{
-    QList<QRect> rects;
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    if (randr && randr->present) {
-        Reply<xcb_randr_get_screen_resources_current_reply_t> res(
-            xcb_randr_get_screen_resources_current_reply(
-                c, xcb_randr_get_screen_resources_current(c, screen->root), nullptr));
-        if (res) {
-            const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(res.get());
-            const int count = xcb_randr_get_screen_resources_current_crtcs_length(res.get());
-            for (int i = 0; i < count; ++i) {
-                Reply<xcb_randr_get_crtc_info_reply_t> info(xcb_randr_get_crtc_info_reply(
-                    c, xcb_randr_get_crtc_info(c, crtcs[i], res->config_timestamp), nullptr));
-                if (info && info->mode != XCB_NONE && info->width > 0 && info->height > 0) {
-                    const QRect r(info->x, info->y, info->width, info->height);
-                    if (!rects.contains(r)) // mirrored outputs share one rectangle
-                        rects << r;
-                }
-            }
-        }
-    }
-    if (rects.isEmpty())
-        rects << QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
-    return rects;
 }
 
 const xcb_visualtype_t* findVisual(const xcb_screen_t* screen)
@@ -210,26 +182,30 @@ WallpaperResult X11RootWallpaperSetter::applyImage(const QImage& source)
     // Requests are limited in size; send the picture in bands of rows that fit.
     const uint32_t maxRequestBytes = xcb_get_maximum_request_length(c) * 4;
     const QRect rootRect(0, 0, rootWidth, rootHeight);
-    for (const QRect& monitor : monitors(c, screen)) {
-        const QRect placed(monitor.x() + (monitor.width() - image.width()) / 2,
-                           monitor.y() + (monitor.height() - image.height()) / 2, image.width(),
-                           image.height());
-        const QRect visible = placed & monitor & rootRect;
-        if (visible.isEmpty())
-            continue;
-        const QImage part = visible.size() == image.size()
-                                ? image
-                                : image.copy(visible.translated(-placed.topLeft()));
+    QList<QRect> monitors;
+    for (const X11Monitor& m : x11Monitors(c, root))
+        monitors << m.rect;
+    if (monitors.isEmpty())
+        monitors << rootRect;
+    for (const X11Placement& place : placeCanvas(image.size(), monitors, rootRect)) {
+        const QImage drawn =
+            place.drawn.size() == image.size()
+                ? image
+                : image.scaled(place.drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(layout.format);
+        const QImage part = place.visible == place.drawn
+                                ? drawn
+                                : drawn.copy(place.visible.translated(-place.drawn.topLeft()));
         const int pad = std::max(layout.scanlinePad, 8);
         const int stride = ((part.width() * layout.bitsPerPixel + pad - 1) / pad) * pad / 8;
         const int rowsPerRequest = std::max(1, int((maxRequestBytes - 64) / uint32_t(stride)));
         for (int y = 0; y < part.height(); y += rowsPerRequest) {
             const int rows = std::min(rowsPerRequest, part.height() - y);
             const QByteArray data = serverRows(part, y, rows, layout);
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(part.width()),
-                          uint16_t(rows), int16_t(visible.x()), int16_t(visible.y() + y), 0,
-                          screen->root_depth, uint32_t(data.size()),
-                          reinterpret_cast<const uint8_t*>(data.constData()));
+            xcb_put_image(
+                c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(part.width()), uint16_t(rows),
+                int16_t(place.visible.x()), int16_t(place.visible.y() + y), 0, screen->root_depth,
+                uint32_t(data.size()), reinterpret_cast<const uint8_t*>(data.constData()));
         }
     }
     xcb_free_gc(c, gc);

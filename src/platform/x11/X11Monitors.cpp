@@ -1,0 +1,73 @@
+#include "X11Monitors.h"
+
+#include <xcb/randr.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace vernoa {
+
+namespace {
+struct FreeDeleter
+{
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+} // namespace
+
+QList<X11Monitor> x11Monitors(xcb_connection_t* c, xcb_window_t root)
+{
+    QList<X11Monitor> monitors;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return monitors;
+    Reply<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+    if (!version || version->major_version < 1 ||
+        (version->major_version == 1 && version->minor_version < 5))
+        return monitors;
+    Reply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+    if (!reply)
+        return monitors;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
+         xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t* info = it.data;
+        if (info->width == 0 || info->height == 0)
+            continue;
+        const QRect rect(info->x, info->y, info->width, info->height);
+        auto same = std::find_if(monitors.begin(), monitors.end(),
+                                 [&](const X11Monitor& m) { return m.rect == rect; });
+        if (same != monitors.end()) { // mirrored on several outputs: one picture
+            same->primary = same->primary || info->primary;
+            continue;
+        }
+        monitors.append({rect, info->primary != 0});
+    }
+    std::stable_partition(monitors.begin(), monitors.end(),
+                          [](const X11Monitor& m) { return m.primary; });
+    return monitors;
+}
+
+QList<X11Placement> placeCanvas(QSize canvas, const QList<QRect>& monitors, QRect root)
+{
+    QList<X11Placement> out;
+    if (canvas.isEmpty())
+        return out;
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const QRect& monitor = monitors[i];
+        const QSize size = i == 0 ? canvas : canvas.scaled(monitor.size(), Qt::KeepAspectRatio);
+        if (size.isEmpty())
+            continue;
+        const QRect drawn(monitor.x() + (monitor.width() - size.width()) / 2,
+                          monitor.y() + (monitor.height() - size.height()) / 2, size.width(),
+                          size.height());
+        const QRect visible = drawn & monitor & root;
+        if (!visible.isEmpty())
+            out.append({monitor, drawn, visible});
+    }
+    return out;
+}
+
+} // namespace vernoa
