@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Two monitors of different sizes on a real X server: Xorg with its dummy video driver, whose
+# virtual outputs RandR switches on like real ones. The primary monitor, 1280 x 720, is on the
+# right; an 800 x 600 one on the left. A change at start-up composes the picture at the primary
+# monitor's size; the root window then shows it there pixel for pixel, and on the other monitor
+# fitted (aspect kept, centred, black above and below), and keeps it after the program ends.
+# Usage: monitors_live.sh <path to vernoa>
+set -uo pipefail
+exe=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/live_lib.sh"
+need xrandr xdotool xwd convert compare identify runuser
+# The server itself, not the wrapper that lets only console users start it.
+xorg=/usr/lib/xorg/Xorg
+[ -x "$xorg" ] || { echo "SKIP: Xorg is missing (package xserver-xorg-core)"; exit 77; }
+[ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+    { echo "SKIP: the dummy video driver is missing (package xserver-xorg-video-dummy)"; exit 77; }
+
+# The server runs unprivileged, as on a user's desktop, and keeps away from the consoles.
+chmod 755 "$work"
+mkdir -m 777 "$work/x"
+cat >"$work/x/xorg.conf" <<'CONF'
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 2400 1200
+    EndSubSection
+EndSection
+CONF
+as_nobody=()
+[ "$(id -u)" -ne 0 ] || as_nobody=(runuser -u nobody --)
+"${as_nobody[@]}" bash -c "exec $xorg -displayfd 3 -config '$work/x/xorg.conf' \
+    -configdir '$work/x/none' -logfile '$work/x/xorg.log' -noreset -nolisten tcp \
+    -novtswitch -sharevts 3>'$work/x/display'" >/dev/null 2>&1 &
+pids+=($!)
+wait_for 20 test -s "$work/x/display" || { echo "FAIL: Xorg did not start"; cat "$work/x/xorg.log"; exit 1; }
+export DISPLAY=:$(head -n1 "$work/x/display")
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+xrandr --addmode DUMMY1 800x600 &&
+    xrandr --output DUMMY0 --mode 1280x720 --pos 800x0 --primary \
+        --output DUMMY1 --mode 800x600 --pos 0x0
+two_monitors() { [ "$(xrandr --listmonitors | head -n1)" = "Monitors: 2" ]; }
+check "the server has two monitors" two_monitors
+
+own_folder "$exe"
+mkdir "$folder/pics"
+convert -size 640x360 gradient:yellow-navy "$folder/pics/a.bmp"
+convert -size 640x360 gradient:lime-maroon "$folder/pics/b.bmp"
+printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=3\nSaveAspect=1\n' \
+    "$folder/pics" >"$folder/Vernoa.ini"
+
+check "the program starts" start
+composed() { [ "$(identify -format '%wx%h' "$folder/WallPaper.bmp" 2>/dev/null)" = 1280x720 ]; }
+check "WallPaper.bmp has the primary monitor's size" wait_for 10 composed
+# The root window before the program's own window can cover any of it: the wallpaper stays when
+# the program ends.
+drawn() { [ "$(root_pixel 1440 360)" != "srgb(0,0,0)" ]; }
+check "the root window shows a wallpaper" wait_for 10 drawn
+kill -TERM "$vernoa"
+wait_for 10 bash -c "! kill -0 $vernoa 2>/dev/null"
+xwd -root -silent | convert xwd:- "$work/root.png"
+
+convert "$work/root.png" -crop 1280x720+800+0 +repage "$work/primary.png"
+same=$(compare -metric AE "$work/primary.png" "$folder/WallPaper.bmp" null: 2>&1)
+check "the primary monitor shows WallPaper.bmp pixel for pixel (differing: $same)" test "$same" = 0
+
+convert "$work/root.png" -crop 800x450+0+75 +repage "$work/other.png"
+convert "$folder/WallPaper.bmp" -resize '800x450!' "$work/fitted.png"
+error=$(compare -metric RMSE "$work/other.png" "$work/fitted.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+check "the other monitor shows it fitted (RMSE $error)" awk -v e="$error" 'BEGIN { exit !(e < 0.01) }'
+for point in "400 30" "400 569" "5 74" "795 525"; do
+    check "nothing of it above or below, at $point" test "$(root_pixel $point)" = "srgb(0,0,0)"
+done
+finish
