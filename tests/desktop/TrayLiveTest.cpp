@@ -3,9 +3,9 @@
 // schedule as the application does. Tools that are missing make a test skip; the test command
 // installs them all.
 #include "FakeTrayHost.h"
-#include "LiveSession.h"
 #include "QtPrinters.h"
 #include "desktop/AppIcons.h"
+#include "support/LiveTools.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ protected:
              QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
              QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
              QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")},
-            x.environment()));
+            x.clientEnvironment()));
     }
 
     void startProbe(QProcessEnvironment env)
@@ -44,15 +44,10 @@ protected:
         ASSERT_FALSE(ready.isEmpty()) << probe.errorOutput().toStdString();
     }
 
-    void send(const QString& command)
-    {
-        probe.process().write((command + QLatin1Char('\n')).toUtf8());
-    }
-
     // Sends a command and returns the answer line starting with `prefix`.
     QString ask(const QString& command, const QString& prefix)
     {
-        send(command);
+        probe.send(command);
         return probe.waitForLine(prefix);
     }
 
@@ -82,9 +77,10 @@ protected:
 
     void click(const QStringList& arguments)
     {
-        int code = -1;
-        runTool(findTool(QStringLiteral("xdotool")), arguments, x.environment(), &code);
-        ASSERT_EQ(code, 0) << arguments.join(QLatin1Char(' ')).toStdString();
+        const ToolRun run =
+            runTool(findTool(QStringLiteral("xdotool")), arguments, x.clientEnvironment());
+        ASSERT_EQ(run.exitCode, 0)
+            << arguments.join(QLatin1Char(' ')).toStdString() << ": " << run.errors.toStdString();
     }
 
     // What the probe said since `mark`, once a waiting single click would have fired.
@@ -97,10 +93,10 @@ protected:
         return said;
     }
 
-    XServer x;
+    XvfbServer x;
     QTemporaryDir runtime;
-    Child trayer;
-    Child probe;
+    LineProcess trayer;
+    LineProcess probe;
     QString ready;
 };
 
@@ -109,12 +105,12 @@ protected:
 TEST_F(TrayLive, TheXEmbedIconDocksChangesColourAndAnswersClicks)
 {
     REQUIRE_TOOLS("Xvfb", "trayer", "xwininfo", "xwd", "xdotool");
-    ASSERT_TRUE(x.start());
+    ASSERT_TRUE(x.start()) << x.error().toStdString();
     startTrayer();
     // trayer maps its panel once its tray holds the selection the program looks for.
     ASSERT_TRUE(waitUntil(
         [&] { return mapStateOf(x.display(), QStringLiteral("panel")) == "IsViewable"; }));
-    startProbe(x.environment());
+    startProbe(x.clientEnvironment());
     EXPECT_EQ(ready, QStringLiteral("ready plan=click-icon shown=1 menu=0"));
 
     const quint64 window = iconWindow();
@@ -157,7 +153,7 @@ TEST_F(TrayLive, TheXEmbedIconDocksChangesColourAndAnswersClicks)
     EXPECT_TRUE(iconCentreBecomes(window, AppIcons::kScreenOff));
 
     // Quitting removes the icon at once.
-    send(QStringLiteral("exit"));
+    probe.send(QStringLiteral("exit"));
     EXPECT_TRUE(probe.waitForExit());
     EXPECT_TRUE(waitUntil([&] { return !windowExists(x.display(), window); }));
 }
@@ -165,8 +161,8 @@ TEST_F(TrayLive, TheXEmbedIconDocksChangesColourAndAnswersClicks)
 TEST_F(TrayLive, ATrayStartedAfterTheProgramStillGetsTheIcon)
 {
     REQUIRE_TOOLS("Xvfb", "trayer", "xwininfo");
-    ASSERT_TRUE(x.start());
-    startProbe(x.environment());
+    ASSERT_TRUE(x.start()) << x.error().toStdString();
+    startProbe(x.clientEnvironment());
     // No tray: the program is told, so it shows its window instead of starting hidden.
     EXPECT_EQ(ready, QStringLiteral("ready plan=click-icon shown=0 menu=0"));
     startTrayer();
@@ -200,13 +196,13 @@ MenuEntry entryLabelled(const MenuEntry& root, const QString& label)
 TEST_F(TrayLive, AStatusNotifierHostGetsAnItemWithAMenuThatReachesEveryAction)
 {
     REQUIRE_TOOLS("Xvfb", "dbus-daemon");
-    ASSERT_TRUE(x.start());
-    SessionBus bus;
-    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(x.start()) << x.error().toStdString();
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start()) << bus.error().toStdString();
     FakeTrayHost host(bus.address());
     ASSERT_TRUE(host.isReady());
 
-    QProcessEnvironment env = x.environment();
+    QProcessEnvironment env = x.clientEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     startProbe(env);
     EXPECT_EQ(ready, QStringLiteral("ready plan=menu-icon shown=1 menu=1"));
@@ -261,7 +257,7 @@ TEST_F(TrayLive, AStatusNotifierHostGetsAnItemWithAMenuThatReachesEveryAction)
     settle(300);
     const int before = host.newToolTips();
     for (const char* text : {"same", "same", "same", "other", "other"})
-        send(QStringLiteral("tooltip ") + QString::fromLatin1(text));
+        probe.send(QStringLiteral("tooltip ") + QString::fromLatin1(text));
     EXPECT_FALSE(ask(QStringLiteral("ping"), QStringLiteral("pong")).isEmpty());
     EXPECT_EQ(host.toolTipTitle(), QStringLiteral("other")); // also a round trip after the signals
     settle(200);
