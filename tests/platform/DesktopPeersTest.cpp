@@ -2,7 +2,7 @@
 // calls do, and that a picture rewritten under the same name is shown every time.
 
 #include "FakePeers.h"
-#include "LiveSession.h"
+#include "support/LiveTools.h"
 
 #include "platform/linux/PcmanfmWallpaperSetter.h"
 #include "platform/linux/PlasmaWallpaperSetter.h"
@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         m_bus = std::make_unique<PrivateBus>();
-        if (!m_bus->isRunning())
+        if (!m_bus->start())
             GTEST_SKIP() << m_bus->error().toStdString();
         m_sut = m_bus->connect(QStringLiteral("sut"));
         ASSERT_TRUE(m_dir.isValid());

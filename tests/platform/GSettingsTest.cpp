@@ -3,7 +3,7 @@
 // own (GIO settles its backend and schemas once per process) and reads the result back with
 // the gsettings tool, as another program of the session would.
 
-#include "LiveSession.h"
+#include "support/LiveTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,7 +178,7 @@ TEST_F(GSettingsTest, KeyfileBackendHoldsEachDesktopsKeys)
 TEST_F(GSettingsTest, DconfOnAPrivateBusStoresTheKeys)
 {
     PrivateBus bus(m_env); // dconf-service is started by this bus, with our folders
-    if (!bus.isRunning())
+    if (!bus.start())
         GTEST_SKIP() << bus.error().toStdString();
     QProcessEnvironment env = m_env;
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("dconf"));
@@ -205,7 +205,7 @@ TEST_F(GSettingsTest, DconfReportsEveryStoredChangeAsApplied)
             GTEST_SKIP() << schema << " is not installed (Debian package " << package << ")";
     }
     PrivateBus bus(m_env); // dconf-service is started by this bus, with our folders
-    if (!bus.isRunning())
+    if (!bus.start())
         GTEST_SKIP() << bus.error().toStdString();
     QDir home(m_home.path());
     ASSERT_TRUE(home.mkpath(QStringLiteral("run-own")));

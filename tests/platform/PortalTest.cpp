@@ -1,7 +1,7 @@
 // The desktop portal's Wallpaper interface, and falling back to it, on a private bus.
 
 #include "FakePeers.h"
-#include "LiveSession.h"
+#include "support/LiveTools.h"
 
 #include "platform/FallbackWallpaperSetter.h"
 #include "platform/linux/PortalWallpaperSetter.h"
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         m_bus = std::make_unique<PrivateBus>();
-        if (!m_bus->isRunning())
+        if (!m_bus->start())
             GTEST_SKIP() << m_bus->error().toStdString();
         m_sut = m_bus->connect(QStringLiteral("sut"));
         ASSERT_TRUE(m_dir.isValid());

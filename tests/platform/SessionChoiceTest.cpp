@@ -2,7 +2,7 @@
 // what describeSession() sees on a real (private) session bus.
 
 #include "FakePeers.h"
-#include "LiveSession.h"
+#include "support/LiveTools.h"
 
 #include "platform/SessionDescription.h"
 #include "platform/SessionWatch.h"
@@ -218,7 +218,7 @@ TEST(SessionOnBus, SeesTheDesktopServicesAndThePortal)
 {
     using namespace vernoa::test;
     PrivateBus bus;
-    if (!bus.isRunning())
+    if (!bus.start())
         GTEST_SKIP() << bus.error().toStdString();
     QProcessEnvironment env;
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
@@ -248,7 +248,7 @@ TEST(SessionOnBus, APortalNameWithoutTheWallpaperInterfaceIsNoPortal)
 {
     using namespace vernoa::test;
     PrivateBus bus;
-    if (!bus.isRunning())
+    if (!bus.start())
         GTEST_SKIP() << bus.error().toStdString();
     // Owns the portal's name but exports no Wallpaper interface (a portal without a backend
     // for it).
@@ -273,7 +273,7 @@ TEST(SessionOnBus, TheDescriptionIsKeptUntilADesktopServiceComesOrGoes)
     using namespace vernoa;
     using namespace vernoa::test;
     PrivateBus bus;
-    if (!bus.isRunning())
+    if (!bus.start())
         GTEST_SKIP() << bus.error().toStdString();
     QProcessEnvironment env;
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));

@@ -1,7 +1,7 @@
 // The root window of a real X server (Xvfb): read back pixel for pixel from the pixmap named
 // by _XROOTPMAP_ID, the previous pixmap freed, other depths and sizes.
 
-#include "LiveSession.h"
+#include "support/LiveTools.h"
 
 #include "platform/WallpaperSetterFactory.h"
 #include "platform/x11/X11RootWallpaperSetter.h"
@@ -160,15 +160,15 @@ TEST_P(X11RootTest, RootPixmapHoldsThePicturePixelForPixel)
 {
     const Case c = GetParam();
     XvfbServer xvfb(QLatin1String(c.screen));
-    if (!xvfb.isRunning())
+    if (!xvfb.start())
         GTEST_SKIP() << xvfb.error().toStdString();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString bmp = dir.filePath(QStringLiteral("WallPaper.bmp"));
 
-    X11RootWallpaperSetter setter(xvfb.display());
+    X11RootWallpaperSetter setter(xvfb.display().toLatin1());
     EXPECT_FALSE(setter.persistsAcrossRestart());
-    Observer observer(xvfb.display());
+    Observer observer(xvfb.display().toLatin1());
     ASSERT_TRUE(observer.ok());
 
     xcb_pixmap_t previous = XCB_NONE;
@@ -218,14 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(X11Root, SessionSetterUsesTheRootWindowOfABareXSession)
 {
     XvfbServer xvfb(QStringLiteral("320x240x24"));
-    if (!xvfb.isRunning())
+    if (!xvfb.start())
         GTEST_SKIP() << xvfb.error().toStdString();
     for (const char* name :
          {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY",
           "XDG_SESSION_TYPE", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"})
         qunsetenv(name);
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    qputenv("DISPLAY", xvfb.display());
+    qputenv("DISPLAY", xvfb.display().toLatin1());
     QTemporaryDir dir;
     const QString bmp = dir.filePath(QStringLiteral("WallPaper.bmp"));
     const QImage picture = writeBmp(bmp, {320, 240}, 7);
@@ -236,7 +236,7 @@ TEST(X11Root, SessionSetterUsesTheRootWindowOfABareXSession)
     qunsetenv("DISPLAY");
     ASSERT_TRUE(result.ok()) << result.reason.toStdString();
     EXPECT_EQ(result.backend, X11RootWallpaperSetter().backendName());
-    Observer observer(xvfb.display());
+    Observer observer(xvfb.display().toLatin1());
     int depth = 0;
     const QByteArray got = observer.pixels(observer.property("_XROOTPMAP_ID"), depth);
     const QByteArray want = expectedPixels(picture, observer.size(), 24);

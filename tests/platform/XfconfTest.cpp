@@ -1,6 +1,6 @@
 // Xfce's backdrop settings in a real xfconfd, started by a private bus on demand.
 
-#include "LiveSession.h"
+#include "support/LiveTools.h"
 
 #include "platform/linux/XfconfWallpaperSetter.h"
 
@@ -31,7 +31,7 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_home.filePath(QStringLiteral("xdg")));
         m_bus = std::make_unique<PrivateBus>(env);
-        if (!m_bus->isRunning())
+        if (!m_bus->start())
             GTEST_SKIP() << m_bus->error().toStdString();
         m_sut = m_bus->connect(QStringLiteral("sut"));
         m_check = m_bus->connect(QStringLiteral("check"));
@@ -137,11 +137,9 @@ TEST_F(XfconfTest, ExistingBackdropsAreAllUpdatedAndOtherKeysKept)
 TEST_F(XfconfTest, NoXfconfOnTheBusIsAFailure)
 {
     // A bus on which nothing can be started: an Xfce session whose xfconfd is gone.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::unique_ptr<PrivateBus> empty = PrivateBus::withoutServices(dir.path());
-    ASSERT_TRUE(empty->isRunning()) << empty->error().toStdString();
-    XfconfWallpaperSetter setter(empty->connect(QStringLiteral("sut")), {});
+    PrivateBus empty(PrivateBus::Services::None);
+    ASSERT_TRUE(empty.start()) << empty.error().toStdString();
+    XfconfWallpaperSetter setter(empty.connect(QStringLiteral("sut")), {});
     const WallpaperResult result = applyAndWait(setter, QStringLiteral("/x/WallPaper.bmp"));
     EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
     EXPECT_FALSE(result.reason.isEmpty());
