@@ -2,11 +2,11 @@
 // session bus: the code under test and the fake talk over a real dbus-daemon.
 #include "hotkey/FakeShortcutsPortal.h"
 #include "hotkey/HotkeyPrinters.h"
-#include "hotkey/LiveTools.h"
 
 #include "desktop/hotkey/HotkeyController.h"
 #include "platform/hotkey/GlobalHotkeyFactory.h"
 #include "platform/hotkey/PortalGlobalHotkey.h"
+#include "support/LiveTools.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -28,8 +28,7 @@ protected:
     {
         if (findTool(QStringLiteral("dbus-daemon")).isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed (package dbus)";
-        QString error;
-        ASSERT_TRUE(m_daemon.start(&error)) << error.toStdString();
+        ASSERT_TRUE(m_daemon.start()) << m_daemon.error().toStdString();
         static int n = 0;
         m_portalName = QStringLiteral("fake-portal-%1").arg(++n);
         m_appName = QStringLiteral("vernoa-app-%1").arg(n);

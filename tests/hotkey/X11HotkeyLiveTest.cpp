@@ -2,7 +2,7 @@
 // xcb platform (hotkey_probe), key presses through XTEST (xdotool), and a second X client of
 // the test's own that holds the focus, grabs keys first or changes the keyboard map.
 #include "hotkey/HotkeyPrinters.h"
-#include "hotkey/LiveTools.h"
+#include "support/LiveTools.h"
 
 #include <QThread>
 
@@ -37,8 +37,7 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
         if (findTool(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "xdotool is not installed (package xdotool)";
-        QString error;
-        ASSERT_TRUE(m_xvfb.start(&error)) << error.toStdString();
+        ASSERT_TRUE(m_xvfb.start()) << m_xvfb.error().toStdString();
         m_env = m_xvfb.clientEnvironment();
 
         m_x = xcb_connect(m_xvfb.display().toLatin1().constData(), nullptr);
@@ -62,9 +61,9 @@ protected:
         m_probe = std::make_unique<LineProcess>();
         if (!m_probe->start(QStringLiteral(VERNOA_HOTKEY_PROBE), {}, env))
             return QStringLiteral("probe did not start");
-        QString line;
-        if (!m_probe->waitFor(QStringLiteral("ready "), &line))
-            return QStringLiteral("probe not ready: ") + m_probe->standardError();
+        const QString line = m_probe->waitForLine(QStringLiteral("ready "));
+        if (line.isEmpty())
+            return QStringLiteral("probe not ready: ") + m_probe->errorOutput();
         return line;
     }
     bool startProbe()
@@ -78,9 +77,9 @@ protected:
     QString registerHotkey(int vk, int modifiers)
     {
         m_probe->send(QStringLiteral("register %1 %2").arg(vk).arg(modifiers));
-        QString line;
-        if (!m_probe->waitFor(QStringLiteral("result "), &line))
-            return QStringLiteral("no answer: ") + m_probe->standardError();
+        const QString line = m_probe->waitForLine(QStringLiteral("result "));
+        if (line.isEmpty())
+            return QStringLiteral("no answer: ") + m_probe->errorOutput();
         return line.mid(7).trimmed();
     }
 
@@ -90,10 +89,10 @@ protected:
     {
         const QString id = QString::number(++m_syncs);
         m_probe->send(QStringLiteral("sync ") + id);
-        QString line;
+        const QString line =
+            m_probe->waitForLine(QStringLiteral("synced ") + id + QLatin1Char(' '));
         Activity a;
-        EXPECT_TRUE(m_probe->waitFor(QStringLiteral("synced ") + id + QLatin1Char(' '), &line))
-            << m_probe->standardError().toStdString();
+        EXPECT_FALSE(line.isEmpty()) << m_probe->errorOutput().toStdString();
         a.presses = line.section(QStringLiteral("presses="), 1).toInt();
         for (const QString& skipped : m_probe->takeSkipped()) {
             if (skipped == QLatin1String("activated"))
@@ -106,9 +105,8 @@ protected:
 
     void xdotool(const QStringList& arguments)
     {
-        QString output;
-        ASSERT_TRUE(runTool(findTool(QStringLiteral("xdotool")), arguments, m_env, &output))
-            << output.toStdString();
+        const ToolRun run = runTool(findTool(QStringLiteral("xdotool")), arguments, m_env);
+        ASSERT_TRUE(run.ok()) << run.output.toStdString() << run.errors.toStdString();
     }
     void press(const QString& keys) { xdotool({QStringLiteral("key"), keys}); }
 
@@ -176,7 +174,7 @@ protected:
         return count;
     }
 
-    XvfbServer m_xvfb;
+    XvfbServer m_xvfb{QStringLiteral("800x600x24")};
     QProcessEnvironment m_env;
     std::unique_ptr<LineProcess> m_probe;
     xcb_connection_t* m_x = nullptr;
@@ -348,8 +346,7 @@ TEST_F(X11HotkeyLive, UnregisteringGivesTheKeyBack)
     focusedWindow();
     ASSERT_EQ(registerHotkey(123, 2), QStringLiteral("registered"));
     m_probe->send(QStringLiteral("unregister"));
-    QString line;
-    ASSERT_TRUE(m_probe->waitFor(QStringLiteral("unregistered"), &line));
+    ASSERT_FALSE(m_probe->waitForLine(QStringLiteral("unregistered")).isEmpty());
 
     press(QStringLiteral("ctrl+F12"));
     EXPECT_EQ(activity().activations, 0);
@@ -409,8 +406,8 @@ TEST_F(X11HotkeyLive, TheLayoutNamesTheKeyBehindAnEvent)
         const xcb_keycode_t code = keycodeOf(row.sym);
         ASSERT_NE(code, 0) << row.sym;
         m_probe->send(QStringLiteral("native %1").arg(code));
-        QString line;
-        ASSERT_TRUE(m_probe->waitFor(QStringLiteral("native "), &line));
+        const QString line = m_probe->waitForLine(QStringLiteral("native "));
+        ASSERT_FALSE(line.isEmpty());
         EXPECT_EQ(line, QStringLiteral("native %1").arg(row.vk))
             << "keysym 0x" << std::hex << row.sym;
     }
