@@ -1,10 +1,13 @@
 #include "InstanceChannel.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
@@ -21,6 +24,11 @@ constexpr std::chrono::milliseconds kAnswerTimeout{20000};
 // A connection that sends no complete line in this time is dropped.
 constexpr int kIdleMilliseconds = 5000;
 const QByteArray kGreeting = QByteArrayLiteral("vernoa ");
+
+// The lock files the channels of this process hold. A lock file that names this process but
+// is not among them was left by an earlier program that had the same PID.
+QMutex g_heldMutex;
+QSet<QString> g_held;
 } // namespace
 
 InstanceChannel::InstanceChannel(InstanceLocation location, QObject* parent)
@@ -33,6 +41,10 @@ InstanceChannel::InstanceChannel(InstanceLocation location, QObject* parent)
 
 InstanceChannel::~InstanceChannel()
 {
+    if (m_lock.isLocked()) {
+        const QMutexLocker locker(&g_heldMutex);
+        g_held.remove(m_location.lockFile);
+    }
     if (m_server)
         m_server->close();
 }
@@ -78,6 +90,10 @@ InstanceChannel::Claim InstanceChannel::claim(InstanceCommand command,
             break;
         }
         if (m_lock.tryLock(0)) {
+            {
+                const QMutexLocker locker(&g_heldMutex);
+                g_held.insert(m_location.lockFile);
+            }
             // Nobody answers and the lock was free (or its holder is gone): whatever socket is
             // left belongs to a program that ended without removing it.
             QLocalServer::removeServer(m_location.serverName);
@@ -87,6 +103,11 @@ InstanceChannel::Claim InstanceChannel::claim(InstanceCommand command,
             m_error = QStringLiteral("cannot create the lock file %1").arg(m_location.lockFile);
             return Claim::Failed;
         }
+        // A lock that names this very process, and that no channel of it holds, is left from
+        // a program that had our PID: a new PID namespace, or Wine's server started again,
+        // hands out the same numbers.
+        if (leftByOurPid() && m_lock.removeStaleLockFile())
+            continue;
         // A Vernoa holds the lock but does not listen yet: it is starting.
         if (deadline.hasExpired()) {
             m_error = QStringLiteral("another Vernoa holds %1 but does not answer")
@@ -95,6 +116,16 @@ InstanceChannel::Claim InstanceChannel::claim(InstanceCommand command,
         }
         QThread::msleep(100);
     }
+}
+
+bool InstanceChannel::leftByOurPid() const
+{
+    qint64 holder = 0;
+    if (!m_lock.getLockInfo(&holder, nullptr, nullptr) ||
+        holder != QCoreApplication::applicationPid())
+        return false;
+    const QMutexLocker locker(&g_heldMutex);
+    return !g_held.contains(m_location.lockFile);
 }
 
 bool InstanceChannel::listen()

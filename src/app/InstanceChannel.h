@@ -67,6 +67,7 @@ signals:
     void commandReceived(vernoa::InstanceCommand command);
 
 private:
+    bool leftByOurPid() const;
     void serve(QLocalSocket* socket);
 
     InstanceLocation m_location;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -165,6 +166,26 @@ TEST(InstanceChannel, LeftoversOfAKilledProgramDoNotBlockANewStart)
 
     InstanceChannel next(location);
     ASSERT_EQ(next.claim(InstanceCommand::None, 2s), InstanceChannel::Claim::Primary)
+        << next.errorText().toStdString();
+    EXPECT_TRUE(next.listen()) << next.errorText().toStdString();
+}
+
+TEST(InstanceChannel, ALeftoverLockThatNamesThisVeryProcessIsStale)
+{
+    // In a fresh PID namespace (a sandbox), or when Wine's server starts again, the next start
+    // can get the killed program's PID: its lock then names a running program of the same name,
+    // this one, which holds no lock.
+    Place place;
+    const InstanceLocation location = place.location();
+    QFile lock(location.lockFile);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+               QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+               QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
+
+    InstanceChannel next(location);
+    ASSERT_EQ(next.claim(InstanceCommand::None, 300ms), InstanceChannel::Claim::Primary)
         << next.errorText().toStdString();
     EXPECT_TRUE(next.listen()) << next.errorText().toStdString();
 }
