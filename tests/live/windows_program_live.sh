@@ -67,8 +67,8 @@ icon_geometry() {
 }
 icon_present() { [ -n "$(icon_geometry)" ]; }
 
-start_vernoa() { # start_vernoa FOLDER: runs FOLDER/vernoa.exe; its pid in $vernoa
-    (cd "$1" && exec wine "$1/vernoa.exe") >>"$work/log" 2>&1 &
+start_vernoa() { # start_vernoa FOLDER [LOG]: runs FOLDER/vernoa.exe; its pid in $vernoa
+    (cd "$1" && exec wine "$1/vernoa.exe") >>"${2:-$work/log}" 2>&1 &
     vernoa=$!
     pids+=("$vernoa")
 }
@@ -85,11 +85,15 @@ crlf_lines() { # every line ends in CRLF, and there is no bare LF or CR
 # --- 1. The first run in an empty folder.
 first=$work/first
 cp -r "$package" "$first"
-start_vernoa "$first"
+# Wine's trace of file calls shows which of Qt's translations the program reads (Wine passes
+# no QT_ variable on to a Windows program, and a GUI program's own output goes nowhere).
+WINEDEBUG=-all,trace+file start_vernoa "$first" "$work/file-trace"
 check "the first run shows the window" wait_for 90 visible
 check "the first run makes WallPaper.bmp of 81 x 33" wait_for 10 \
     bash -c "[ \"\$(identify -format '%wx%h' '$first/WallPaper.bmp' 2>/dev/null)\" = 81x33 ]"
 check "no Vernoa.ini before the end" test ! -e "$first/Vernoa.ini"
+check "Qt's own dialogs take their Japanese from the package's translations folder" \
+    grep -aqE 'CreateFileW L".*\\\\translations\\\\qtbase_ja\.qm" GENERIC_READ' "$work/file-trace"
 sleep 2
 screenshot first-run.png
 check "the end of the session ends the program" end_session
