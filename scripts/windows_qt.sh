@@ -163,11 +163,15 @@ cmake -S "$work/src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
 
 say "compiling (log: $work/build.log); progress every 100 steps"
 set +e
+# Read line by line as ninja prints them (awk implementations may read ahead in blocks, which
+# held the progress back by hundreds of steps).
 cmake --build "$work/build" -j "$(nproc)" 2>&1 | tee "$work/build.log" |
-    awk 'match($0, /^\[[0-9]+\/[0-9]+\]/) {
-            split(substr($0, 2, RLENGTH - 2), n, "/")
-            if (n[1] % 100 == 0 || n[1] == n[2]) { printf "windows_qt: step %d of %d\n", n[1], n[2]; fflush() }
-        }' >&2
+    while IFS= read -r line; do
+        if [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+            step=${BASH_REMATCH[1]} steps=${BASH_REMATCH[2]}
+            if ((step % 100 == 0 || step == steps)); then say "step $step of $steps"; fi
+        fi
+    done
 status=${PIPESTATUS[0]}
 set -e
 if [ "$status" -ne 0 ]; then
