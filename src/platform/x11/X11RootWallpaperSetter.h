@@ -19,7 +19,8 @@ namespace vernoa {
 // - the previous setter's pixmap is freed with KillClient when both properties name it (the
 //   same rule as feh and hsetroot; a pixmap published by a running desktop differs between
 //   the two and is left alone);
-// - the picture is centred on every monitor, 1:1, on black.
+// - the picture goes 1:1, centred, on the monitor it was composed for (the primary one), and
+//   fitted, aspect kept, on every other monitor; the rest is black.
 //
 // The pixels are uploaded by us every time, so the fixed name needs nothing more. X forgets the
 // root pixmap when the server restarts: the caller applies it again at start-up.
