@@ -64,14 +64,18 @@ out_of_view() {
     done
 }
 
-# shows_wallpaper <screenshot>: the screenshot is WallPaper.bmp pixel for pixel.
-shows_wallpaper() {
+# same_pixels <picture> <picture>: equal pixel for pixel; otherwise the number of differing
+# pixels goes to $work/differ.
+same_pixels() {
     local differ
-    differ=$(compare -metric AE "$1" "$folder/WallPaper.bmp" null: 2>&1)
+    differ=$(compare -metric AE "$1" "$2" null: 2>&1)
     [ "$differ" = 0 ] && return 0
     echo "$differ" >"$work/differ"
     return 1
 }
+
+# shows_wallpaper <screenshot>: the screenshot is WallPaper.bmp pixel for pixel.
+shows_wallpaper() { same_pixels "$1" "$folder/WallPaper.bmp"; }
 
 # screen_shows_wallpaper [WxH+X+Y]: what the X screen shows now (in that region, where the
 # desktop draws panels elsewhere) is WallPaper.bmp pixel for pixel.
@@ -80,11 +84,7 @@ screen_shows_wallpaper() {
     [ $# -eq 0 ] && { shows_wallpaper "$work/screen.png"; return; }
     convert "$work/screen.png" -crop "$1" +repage "$work/screen-part.png" &&
         convert "$folder/WallPaper.bmp" -crop "$1" +repage "$work/wallpaper-part.png" || return 1
-    local differ
-    differ=$(compare -metric AE "$work/screen-part.png" "$work/wallpaper-part.png" null: 2>&1)
-    [ "$differ" = 0 ] && return 0
-    echo "$differ" >"$work/differ"
-    return 1
+    same_pixels "$work/screen-part.png" "$work/wallpaper-part.png"
 }
 
 # bus_clients: the process ids of every program connected to the private session bus (the
