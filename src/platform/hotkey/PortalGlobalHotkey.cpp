@@ -125,7 +125,6 @@ HotkeyResult PortalGlobalHotkey::registerHotkey(int virtualKey, HotkeyModifiers 
                            "別のキーを選んでください。")
                 .arg(m_combination));
     }
-    ++m_generation;
     m_triggerDescription.clear();
     if (m_appId.isEmpty())
         createSession();
@@ -138,7 +137,7 @@ void PortalGlobalHotkey::unregisterHotkey()
 {
     if (m_step == Step::Idle)
         return;
-    ++m_generation;
+    ++m_serial;
     stopListening();
     closeSession();
     m_step = Step::Idle;
@@ -152,11 +151,11 @@ void PortalGlobalHotkey::registerAppId()
                                                        QStringLiteral("Register"));
     call << m_appId << QVariantMap();
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    const quint64 generation = m_generation;
+    const quint64 serial = ++m_serial;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, generation](QDBusPendingCallWatcher* w) {
+            [this, serial](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
-                if (generation != m_generation)
+                if (serial != m_serial)
                     return;
                 // WORKAROUND(xdg-desktop-portal 1.21): a program outside a sandbox must name
                 // its app id first or CreateSession is refused
@@ -207,15 +206,14 @@ void PortalGlobalHotkey::request(QDBusMessage call, const QString& token, Step s
     m_step = step;
     listen(requestPath(token));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    const quint64 generation = m_generation;
-    const quint64 serial = ++m_request;
+    const quint64 serial = ++m_serial;
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, generation, serial](QDBusPendingCallWatcher* w) {
+            [this, serial](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
                 // The answer may come before the reply when this side's events are late: the
                 // request has then been answered and the next one may be waiting, so the
                 // reply has nothing left to say.
-                if (generation != m_generation || serial != m_request)
+                if (serial != m_serial)
                     return;
                 const QDBusPendingReply<QDBusObjectPath> reply = *w;
                 if (reply.isError()) {
@@ -263,7 +261,7 @@ PortalGlobalHotkey::ShortcutList PortalGlobalHotkey::shortcutsFrom(const QVarian
 void PortalGlobalHotkey::onResponse(uint response, const QVariantMap& results)
 {
     qCDebug(lcPortalHotkey) << "response" << response << "in step" << int(m_step) << results;
-    ++m_request;
+    ++m_serial;
     stopListening();
     switch (m_step) {
     case Step::CreatingSession: {
@@ -343,7 +341,7 @@ void PortalGlobalHotkey::succeed(const QString& triggerDescription)
 
 void PortalGlobalHotkey::fail(const QString& reason)
 {
-    ++m_generation;
+    ++m_serial;
     stopListening();
     closeSession();
     m_step = Step::Idle;

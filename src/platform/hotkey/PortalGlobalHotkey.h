@@ -81,8 +81,9 @@ private:
     QDBusConnection m_bus;
     QString m_appId;
     Step m_step = Step::Idle;
-    quint64 m_generation = 0; // replies of an earlier registration are dropped
-    quint64 m_request = 0;    // the request whose reply still counts; an answer ends it
+    // Only the reply to the latest call counts: a new call, its answer, a new registration and
+    // unregistering all move it on, so an earlier reply finds it changed and is dropped.
+    quint64 m_serial = 0;
     QString m_listeningPath;
     QString m_sessionHandle;
     bool m_activatedConnected = false;
