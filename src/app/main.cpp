@@ -18,8 +18,9 @@
 #include "platform/WallpaperSetterFactory.h"
 #include "platform/hotkey/GlobalHotkeyFactory.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowBinder.h"
+#include "ui/MainWindowHost.h"
 #include "ui/MessageBoxPrompts.h"
+#include "ui/TrayBinder.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -164,10 +165,10 @@ int main(int argc, char* argv[])
     };
 
     vernoa::AppController controller(std::move(wiring));
-    vernoa::MainWindow window;
-    prompts.setParent(&window);
-    vernoa::MainWindowBinder binder(&window, &controller);
-    binder.setHotkey(&hotkey);
+    // The window is built when it is first to be seen.
+    vernoa::MainWindowHost window(&controller, &hotkey, &prompts);
+    if (services.windowFromTheStart)
+        window.build();
     // A press of the hotkey takes the change command's road; a combination that cannot be had
     // is told to the user (after the start-up, when it is refused while starting).
     QObject::connect(&hotkey, &vernoa::HotkeyController::changeRequested, &controller,
@@ -199,7 +200,7 @@ int main(int argc, char* argv[])
     tray.setLoginStart(loginStart.get());
     QObject::connect(&tray, &vernoa::TrayIcon::loginStartFailed, &controller,
                      &vernoa::AppController::tellUser);
-    binder.setTray(&tray);
+    vernoa::TrayBinder trayBinder(&tray, &controller);
 
     controller.load();
     if (controller.hasEnded())
@@ -207,6 +208,13 @@ int main(int argc, char* argv[])
     // The program's own folder could not be used: the user learns where the settings are kept.
     if (!folder.notice.isEmpty())
         controller.tellUser(folder.notice);
+    // The icon comes once the program has loaded; with no tray to hold it, the window stays in
+    // view so the program can be reached.
+    if (!tray.show())
+        controller.showWindow();
+    // Where the window is built from the start, it exists natively at once, shown or not.
+    if (window.window())
+        window.window()->winId();
     // Later starts hand their commands to this one.
     QObject::connect(
         channel.get(), &vernoa::InstanceChannel::commandReceived, &controller,
@@ -214,13 +222,6 @@ int main(int argc, char* argv[])
     if (!channel->listen())
         printTo(stderr, QStringLiteral("vernoa: later starts cannot reach this one: %1\n")
                             .arg(channel->errorText()));
-    // The icon comes once the window is ready; with no tray to hold it, the window stays in
-    // view so the program can be reached.
-    if (!tray.show())
-        controller.showWindow();
-    // The window exists natively from the start, shown or not: the hotkey and the desktop
-    // address it, and it tells that the program has finished starting.
-    window.winId();
     // This start's own command, once the program is ready.
     runCommand(controller, commandLine.command());
     const int exitCode = QApplication::exec();

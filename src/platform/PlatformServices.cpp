@@ -25,6 +25,7 @@ PlatformServices createPlatformServices()
     services.display = std::make_unique<WindowsDisplayQuery>();
     services.termination = std::make_unique<WindowsSessionEndWatcher>();
     services.settingsLineEnd = IniDocument::LineEnd::CrLf;
+    services.windowFromTheStart = true;
 #else
     services.systemColors = std::make_unique<PaletteSystemColors>();
 #endif

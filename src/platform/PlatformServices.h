@@ -21,6 +21,9 @@ struct PlatformServices
     const AnsiCodec* ansiCodec = nullptr;
     // Line ends of a new settings file: the platform's own (CRLF on Windows).
     IniDocument::LineEnd settingsLineEnd = IniDocument::LineEnd::Lf;
+    // Windows tells the end of the session only to top-level windows: there the main window
+    // is built at the start, shown or not; elsewhere only when it is first shown.
+    bool windowFromTheStart = false;
 };
 
 // Needs the QGuiApplication to exist.

@@ -5,7 +5,6 @@
 #include "UpDownSpinner.h"
 #include "core/AppController.h"
 #include "desktop/AppIcons.h"
-#include "desktop/TrayIcon.h"
 #include "desktop/hotkey/HotkeyController.h"
 #include "schedule/ChangeSchedule.h"
 
@@ -52,6 +51,12 @@ MainWindowBinder::MainWindowBinder(MainWindow* window, AppController* controller
             &MainWindowBinder::refreshSchedule);
     connect(m_controller, &AppController::previewChanged, this, &MainWindowBinder::refreshPreview);
     connectControls();
+    // A window built after the start shows the state as it is now; shown last, complete.
+    refreshOptions();
+    refreshBrowser();
+    refreshSchedule();
+    refreshPreview();
+    refreshWindow();
 }
 
 void MainWindowBinder::connectControls()
@@ -186,12 +191,6 @@ void MainWindowBinder::refreshPreview()
     const ChangeCommand& change = m_controller->change();
     QLabel* box = m_window->previewBox();
     m_window->changeButton()->setEnabled(change.changeEnabled());
-    if (m_tray && change.problem() != m_toldProblem) {
-        // A failed change is told once, not on every refresh.
-        m_toldProblem = change.problem();
-        if (!change.problem().isEmpty())
-            m_tray->showFailure(change.problem());
-    }
     // A picture that could not be read, or a change that did not reach the desktop, is said
     // over the preview: no box pops up, and a timed change that fails does not pile them up.
     const QString message =
@@ -277,20 +276,6 @@ void MainWindowBinder::placeWindow()
     m_window->move(x, y);
 }
 
-void MainWindowBinder::setTray(TrayIcon* tray)
-{
-    m_tray = tray;
-    connect(tray, &TrayIcon::toggleTimerRequested, m_controller, &AppController::toggleTimer);
-    connect(tray, &TrayIcon::showWindowRequested, m_controller, &AppController::showWindow);
-    connect(tray, &TrayIcon::changeNowRequested, m_controller, &AppController::changeNow);
-    connect(tray, &TrayIcon::quitRequested, m_controller, [this] { m_controller->requestClose(); });
-    connect(m_controller, &AppController::ended, tray, &TrayIcon::remove);
-    m_timerIcon = -1;
-    m_toldProblem.clear();
-    refreshSchedule();
-    refreshPreview();
-}
-
 void MainWindowBinder::setHotkey(HotkeyController* hotkey)
 {
     m_hotkey = hotkey;
@@ -369,11 +354,7 @@ void MainWindowBinder::refreshSchedule()
     if (icon != m_timerIcon) {
         m_timerIcon = icon;
         w->setWindowIcon(AppIcons::timerIcon(icon == 1));
-        if (m_tray)
-            m_tray->setTimerOn(icon == 1);
     }
-    if (m_tray)
-        m_tray->setToolTip(s.toolTip());
     m_updating = updating;
 }
 

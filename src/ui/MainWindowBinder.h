@@ -9,21 +9,18 @@ class QFileSystemModel;
 namespace vernoa {
 
 class AppController;
-class TrayIcon;
 class HotkeyController;
 class MainWindow;
 
 // Keeps the main window a mirror of the controller's model and forwards what the user does
 // with the window: closing it asks the controller, minimising hides it, edits of the controls
-// that hold settings go back into the model.
+// that hold settings go back into the model. Built with the window, it shows the state as it is
+// then.
 class MainWindowBinder : public QObject
 {
     Q_OBJECT
 public:
     MainWindowBinder(MainWindow* window, AppController* controller, QObject* parent = nullptr);
-
-    // The notification-area icon mirrors the timer state and tells failed changes.
-    void setTray(TrayIcon* tray);
 
     // The hotkey's field and boxes mirror it, and what the user does with them goes to it.
     void setHotkey(HotkeyController* hotkey);
@@ -44,10 +41,8 @@ private:
     void revealFolder();
 
     MainWindow* m_window;
-    TrayIcon* m_tray = nullptr;
     HotkeyController* m_hotkey = nullptr;
-    QString m_toldProblem;
-    int m_timerIcon = -1; // the icon the window and the tray show: -1 none yet, 0 off, 1 on
+    int m_timerIcon = -1; // the window's icon: -1 none yet, 0 off, 1 on
     QFileSystemModel* m_folders = nullptr;
     QString m_treeRoot;
     QString m_treeFolder;

@@ -37,14 +37,6 @@ program_folder() {
     convert -size 64x48 gradient:'#00ff00-#ffff00' -rotate 90 "$folder/pics/b.bmp"
 }
 
-# start_program: runs the program from its folder; true once its (possibly hidden) main window
-# exists. Sets $vernoa.
-start_program() {
-    "$folder/vernoa" >>"$work/log" 2>&1 &
-    vernoa=$!
-    wait_for 10 bash -c "xdotool search --name '^ヴェルノア$' >/dev/null 2>&1"
-}
-
 # stop_program: SIGTERM, and true once the program has ended.
 stop_program() {
     kill -TERM "$vernoa" 2>/dev/null

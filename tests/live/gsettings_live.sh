@@ -42,7 +42,7 @@ for row in "GNOME org.gnome.desktop.background picture-uri $uri" \
     read -r desktop schema key value <<<"$row"
     export XDG_CURRENT_DESKTOP=$desktop
     : >"$work/log"
-    check "$desktop: the program starts with a change" start_program
+    check "$desktop: the program starts with a change" start
     check "$desktop: $key is stored" wait_for 10 stored "$schema" "$key" "$value"
     check "$desktop: no failure is reported" no_failure
     gsettings set "$schema" "$key" "${value%WallPaper.bmp}elsewhere.bmp"

@@ -70,16 +70,20 @@ own_folder() {
     cp "$1" "$folder/vernoa"
 }
 
-# start: runs the program from $folder (pid in $vernoa); succeeds once its main window exists,
-# shown or hidden.
+# program_ready: the program run from $folder listens for later starts, which it does once it
+# has loaded, whether or not its window has been built. Its socket is named from the folder's
+# real path, in the user's runtime folder.
+program_ready() {
+    local runtime=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -un)} key
+    key=$(printf %s "$(realpath "$folder")" | sha256sum | cut -c1-16)
+    [ -S "$runtime/vernoa-$key" ]
+}
+
+# start: runs the program from $folder (pid in $vernoa); succeeds once it has loaded.
 start() {
     "$folder/vernoa" >>"$work/log" 2>&1 &
     vernoa=$!
-    for _ in $(seq 100); do
-        xdotool search --name '^ヴェルノア$' >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_for 10 program_ready
 }
 
 

@@ -29,7 +29,7 @@ program_folder "$exe"
 printf '[Main]\nWallDir=%s\nNowWallPaper=1\nChangeOnRun=1\nAlign=3\nSaveAspect=0\n[HotKey]\nKey=F12\nCtrl=1\nEnabled=1\n' \
     "$folder/pics" >"$folder/Vernoa.ini"
 
-check "the program starts with a change" start_program
+check "the program starts with a change" start
 check_screen "the desktop shows WallPaper.bmp"
 check "no failure is reported" no_failure
 first=$(wallpaper_sum)
@@ -49,7 +49,7 @@ wait "$pcmanfm" 2>/dev/null
 before_path=$(shown_path)
 check "pcmanfm-qt starts again" start_pcmanfm
 sed -i 's/^ChangeOnRun=.*/ChangeOnRun=0/' "$folder/Vernoa.ini"
-check "the program starts without a change" start_program
+check "the program starts without a change" start
 check_screen "the desktop shows WallPaper.bmp again"
 check "it was applied again" test "$(shown_path)" != "$before_path"
 check "the program ends again" stop_program

@@ -46,13 +46,13 @@ printf '[Main]\nWallDir=%s\nNowWallPaper=1\nChangeOnRun=1\nAlign=3\nSaveAspect=0
 # Plasma's panel covers the bottom of the screen; above it is the wallpaper alone.
 above_panel=1024x700+0+0
 
-check "the program starts with a change" start_program
+check "the program starts with a change" start
 check_screen "the desktop shows WallPaper.bmp" "$above_panel"
 check "no failure is reported" no_failure
 first=$(wallpaper_sum)
 check "the program ends" stop_program
 
-check "the program starts again with a change" start_program
+check "the program starts again with a change" start
 check "it composes the next picture" wait_for 10 bash -c "[ \"\$(identify -format '%#' '$folder/WallPaper.bmp' 2>/dev/null)\" != '$first' ]"
 check_screen "the desktop shows the new content under the same name" "$above_panel"
 

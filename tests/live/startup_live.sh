@@ -36,8 +36,8 @@ for kv in NowWallPaper=-1 ChangeTimer=10 ChangeOnRun=0 ChangeOnExit=0 EnableTime
     check "default $kv" test "$(ini "${kv%%=*}")" = "${kv#*=}"
 done
 
-# Second run: hidden. `start` returns once the program's window exists, and a hidden program
-# creates it only at the end of its start-up: a window that was going to be shown is by then.
+# Second run: hidden. `start` returns once the program listens for later starts, the last step
+# of its start-up: a window that was going to be shown is by then.
 check "second run starts" start
 check "second run shows no window" bash -c '! xdotool search --onlyvisible --name "^ヴェルノア$" >/dev/null 2>&1'
 check "SIGINT ends the second run" bash -c "kill -INT $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || exit 0; sleep 0.1; done; exit 1"

@@ -25,7 +25,7 @@ program_folder "$exe"
 printf '[Main]\nWallDir=%s\nNowWallPaper=1\nChangeOnRun=1\nAlign=3\nSaveAspect=0\n[HotKey]\nKey=F12\nCtrl=1\nEnabled=1\n' \
     "$folder/pics" >"$folder/Vernoa.ini"
 
-check "the program starts with a change" start_program
+check "the program starts with a change" start
 check "no failure is reported" no_failure
 check_screen "the desktop shows WallPaper.bmp"
 first=$(wallpaper_sum)
