@@ -9,28 +9,51 @@ namespace vernoa {
 
 namespace {
 
-// Draws `image`, which shows `region` of a picture of `pictureSize`, where that region falls when
-// the whole picture is drawn into `target`: unscaled when the sizes agree, else with the smooth
-// (area-averaging) scaling that stands in for the halftone stretch.
-void drawPicturePart(QPainter& painter, const QImage& image, QSize pictureSize, QRect region,
-                     QRect target)
+// Where `region` of a picture of `pictureSize` falls when the whole picture is drawn into
+// `target`.
+QRect placedRect(QSize pictureSize, QRect region, QRect target)
 {
-    if (image.isNull() || pictureSize.isEmpty() || target.isEmpty() || region.isEmpty())
-        return;
     const double scaleX = static_cast<double>(target.width()) / pictureSize.width();
     const double scaleY = static_cast<double>(target.height()) / pictureSize.height();
     const int left = roundToInt(target.x() + region.x() * scaleX);
     const int top = roundToInt(target.y() + region.y() * scaleY);
     const int right = roundToInt(target.x() + (region.x() + region.width()) * scaleX);
     const int bottom = roundToInt(target.y() + (region.y() + region.height()) * scaleY);
-    const QSize size(right - left, bottom - top);
-    if (size.isEmpty())
+    return {QPoint(left, top), QSize(right - left, bottom - top)};
+}
+
+bool drawable(const QImage& image, QSize pictureSize, QRect region, QRect target)
+{
+    return !image.isNull() && !pictureSize.isEmpty() && !target.isEmpty() && !region.isEmpty();
+}
+
+// Draws `image`, which shows `region` of a picture of `pictureSize`, where that region falls when
+// the whole picture is drawn into `target`: unscaled when the sizes agree, else with the smooth
+// (area-averaging) scaling that stands in for the halftone stretch.
+void drawPicturePart(QPainter& painter, const QImage& image, QSize pictureSize, QRect region,
+                     QRect target)
+{
+    if (!drawable(image, pictureSize, region, target))
         return;
-    if (size == image.size())
-        painter.drawImage(QPoint(left, top), image);
+    const QRect placed = placedRect(pictureSize, region, target);
+    if (placed.isEmpty())
+        return;
+    if (placed.size() == image.size())
+        painter.drawImage(placed.topLeft(), image);
     else
-        painter.drawImage(QPoint(left, top),
-                          image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(placed.topLeft(), image.scaled(placed.size(), Qt::IgnoreAspectRatio,
+                                                         Qt::SmoothTransformation));
+}
+
+// Whether the picture, drawn into `target`, lands unscaled on every pixel of the canvas and
+// lets nothing show through: then it is the canvas, with no fill and no copy of a screen's
+// worth of pixels.
+bool isWholeCanvas(const SourcePicture& picture, QRect target, const QImage& canvas)
+{
+    return picture.image.format() == QImage::Format_RGB32 &&
+           picture.image.size() == canvas.size() &&
+           drawable(picture.image, picture.size, picture.region, target) &&
+           placedRect(picture.size, picture.region, target) == canvas.rect();
 }
 
 } // namespace
@@ -98,6 +121,13 @@ Composition CanvasComposer::compose(const QString& picturePath, const LayoutChoi
         return fail(loader.problem());
 
     out.mode = chooseRenderMode(choice, out.pictureSize, screen);
+    if (out.mode != RenderMode::None && source.image.isNull()) {
+        const DecodeRequest request = decodeRequest(out.mode, out.pictureSize, screen);
+        source = loader.read(request.region, request.outputSize);
+        if (loader.problem() != PictureProblem::None)
+            return fail(loader.problem());
+    }
+    // The canvas only once the decoder has given back its own memory.
     if (out.mode == RenderMode::Centre || out.mode == RenderMode::Fit) {
         out.canvas = QImage(screen, QImage::Format_RGB32); // renderLayout fills it
     } else {
@@ -106,13 +136,6 @@ Composition CanvasComposer::compose(const QString& picturePath, const LayoutChoi
     }
     if (out.mode == RenderMode::None)
         return out;
-
-    if (source.image.isNull()) {
-        const DecodeRequest request = decodeRequest(out.mode, out.pictureSize, screen);
-        source = loader.read(request.region, request.outputSize);
-        if (loader.problem() != PictureProblem::None)
-            return fail(loader.problem());
-    }
     renderLayout(out.mode, source, background, out);
     return out;
 }
@@ -126,9 +149,14 @@ void CanvasComposer::renderLayout(RenderMode mode, const SourcePicture& picture,
 
     switch (mode) {
     case RenderMode::Centre: {
+        const QRect target = centreRect(own, screen);
+        if (isWholeCanvas(picture, target, canvas)) {
+            canvas = picture.image;
+            break;
+        }
         canvas.fill(background.isValid() ? background : QColor(Qt::black));
         QPainter painter(&canvas);
-        drawPicturePart(painter, picture.image, own, picture.region, centreRect(own, screen));
+        drawPicturePart(painter, picture.image, own, picture.region, target);
         break;
     }
     case RenderMode::Tile: {
@@ -156,14 +184,24 @@ void CanvasComposer::renderLayout(RenderMode mode, const SourcePicture& picture,
         break;
     }
     case RenderMode::Fit: {
+        const QRect target = fitRect(own, screen);
+        if (isWholeCanvas(picture, target, canvas)) {
+            canvas = picture.image;
+            break;
+        }
         canvas.fill(background.isValid() ? background : QColor(Qt::black));
         QPainter painter(&canvas);
-        drawPicturePart(painter, picture.image, own, picture.region, fitRect(own, screen));
+        drawPicturePart(painter, picture.image, own, picture.region, target);
         break;
     }
     case RenderMode::Stretch: {
+        const QRect target(QPoint(0, 0), screen);
+        if (isWholeCanvas(picture, target, canvas)) {
+            canvas = picture.image;
+            break;
+        }
         QPainter painter(&canvas);
-        drawPicturePart(painter, picture.image, own, picture.region, QRect(QPoint(0, 0), screen));
+        drawPicturePart(painter, picture.image, own, picture.region, target);
         break;
     }
     case RenderMode::None:

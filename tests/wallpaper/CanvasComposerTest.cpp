@@ -321,5 +321,27 @@ TEST_F(CanvasComposerTest, RenderLayoutDrawsAnInMemoryPicture)
     EXPECT_EQ(into.preview.size(), QSize(320, 240));
 }
 
+TEST_F(CanvasComposerTest, APictureDecodedAtTheScreensSizeIsTheCanvasUnlessSomethingShowsThrough)
+{
+    // Centred, fitted and stretched alike: an opaque picture that lands on every pixel of the
+    // canvas unscaled is the canvas, pixel for pixel; a translucent one is still drawn over the
+    // background colour.
+    for (const RenderMode mode : {RenderMode::Centre, RenderMode::Fit, RenderMode::Stretch}) {
+        const QImage opaque = coordinatePicture(kXga);
+        Composition into;
+        into.canvas = CanvasComposer::filledImage(kXga, kBack);
+        m_composer.renderLayout(mode, SourcePicture::whole(opaque), kBack, into);
+        EXPECT_EQ(into.canvas.constBits(), opaque.constBits()) << static_cast<int>(mode);
+        EXPECT_EQ(countDifferences(into.canvas, coordinateColour, 0), 0) << static_cast<int>(mode);
+        EXPECT_EQ(into.preview.size(), QSize(320, 240));
+
+        QImage translucent(kXga, QImage::Format_ARGB32);
+        translucent.fill(QColor(255, 255, 255, 0));
+        into.canvas = CanvasComposer::filledImage(kXga, kBack);
+        m_composer.renderLayout(mode, SourcePicture::whole(translucent), kBack, into);
+        EXPECT_EQ(into.canvas.pixel(10, 10) & 0xFFFFFF, kBackRgb) << static_cast<int>(mode);
+    }
+}
+
 } // namespace
 } // namespace vernoa
