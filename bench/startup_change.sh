@@ -12,21 +12,8 @@ set -euo pipefail
 build=${1:-build}
 screens=${SCREENS:-1920x1080 3840x2160}
 rounds=${ROUNDS:-7}
-vernoa=$build/src/app/vernoa
-make_picture=$build/bench/compose_bench
-for tool in Xvfb trayer feh djpeg jpegtran /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
-[[ -x $vernoa && -x $make_picture ]] || { echo "build vernoa and compose_bench first" >&2; exit 1; }
-
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/bench_lib.sh"
+bench_start "$build" Xvfb trayer feh djpeg jpegtran /usr/bin/time python3
 
 mkdir -p "$tmp/pics"
 for name in a b; do
@@ -39,14 +26,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a
 for screen in $screens; do
     w=${screen%x*}
     h=${screen#*x}
-    exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 "${w}x${h}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-    pids+=($!)
-    read -r -t 10 -u "$fd" display || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$display
-    trayer --SetDockType true --expand false --widthtype pixel --width 100 >/dev/null 2>&1 &
-    pids+=($!)
-    sleep 1
+    start_screen "$screen"
 
     # djpeg's covering scale: the smallest M/8 not below the fit's scale.
     scale=$(awk -v w="$w" -v h="$h" 'BEGIN {s = w / 5120; if (h / 2880 < s) s = h / 2880;
