@@ -96,7 +96,7 @@ check "and starts nothing" bash -c '! xdotool search --name "^ヴェルノア$" 
 check "a start after --quit works" start_first
 kill -KILL "$vernoa"
 wait "$vernoa" 2>/dev/null
-check "the killed program left its socket" bash -c "ls '$XDG_RUNTIME_DIR' | grep -q '^vernoa-'"
+check "the killed program left its socket" test -S "$(instance_socket)"
 check "a start after kill -9 works" start_first
 later --show
 check "and a later --show reaches it" test "$said" = 0

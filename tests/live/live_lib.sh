@@ -70,20 +70,19 @@ own_folder() {
     cp "$1" "$folder/vernoa"
 }
 
-# program_ready: the program run from $folder listens for later starts, which it does once it
-# has loaded, whether or not its window has been built. Its socket is named from the folder's
-# real path, in the user's runtime folder.
-program_ready() {
-    local runtime=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -un)} key
-    key=$(printf %s "$(realpath "$folder")" | sha256sum | cut -c1-16)
-    [ -S "$runtime/vernoa-$key" ]
+# instance_socket: where the program run from $folder listens for later starts, which it does
+# once it has loaded, whether or not its window has been built. The socket is named from the
+# folder's real path, in the user's runtime folder.
+instance_socket() {
+    local runtime=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -un)}
+    echo "$runtime/vernoa-$(printf %s "$(realpath "$folder")" | sha256sum | cut -c1-16)"
 }
 
 # start: runs the program from $folder (pid in $vernoa); succeeds once it has loaded.
 start() {
     "$folder/vernoa" >>"$work/log" 2>&1 &
     vernoa=$!
-    wait_for 10 program_ready
+    wait_for 10 test -S "$(instance_socket)"
 }
 
 

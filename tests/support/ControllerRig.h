@@ -8,7 +8,9 @@
 #include "support/Fakes.h"
 #include "support/RecordingSettingsStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,7 +82,19 @@ struct Rig
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QString stored(const QString& section, const QString& key)
+    // Two small pictures, a.bmp and b.bmp, in a folder "pics" of the program folder; its path.
+    QString makePictures()
+    {
+        const QString pics = dir.filePath("pics");
+        QDir().mkpath(pics);
+        for (const char* name : {"a.bmp", "b.bmp"}) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            image.save(pics + "/" + name, "BMP");
+        }
+        return pics;
+    }
+        QString stored(const QString& section, const QString& key)
     {
         IniSettingsFile file(settingsPath(), &ansiCodePage());
         return file.readSetting(section, key, "<missing>");

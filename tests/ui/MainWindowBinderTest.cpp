@@ -38,18 +38,6 @@ struct BoundWindow
     }
 };
 
-QString makePictures(Rig& rig)
-{
-    const QString pics = rig.dir.filePath("pics");
-    QDir().mkpath(pics);
-    for (const char* name : {"a.bmp", "b.bmp"}) {
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        image.save(pics + "/" + name, "BMP");
-    }
-    return pics;
-}
-
 } // namespace
 
 TEST(MainWindowBinder, TheWindowMirrorsTheLoadedSettings)
@@ -111,7 +99,7 @@ TEST(MainWindowBinder, MinimisingHidesTheWindow)
 TEST(MainWindowBinder, ATimerTickRedrawsOnlyTheTimeTexts)
 {
     BoundWindow b([](Rig& rig) {
-        rig.writeSettings(("[Main]\nWallDir=" + makePictures(rig) +
+        rig.writeSettings(("[Main]\nWallDir=" + rig.makePictures() +
                            "\nNowWallPaper=0\nEnableTimer=1\nChangeTimer=5\n")
                               .toUtf8());
     });

@@ -4,8 +4,6 @@
 #include "ui/MainWindow.h"
 #include "ui/TrayBinder.h"
 
-#include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -17,13 +15,7 @@ namespace {
 
 void storePictures(Rig& rig, const QByteArray& more = {})
 {
-    const QString pics = rig.dir.filePath("pics");
-    QDir().mkpath(pics);
-    for (const char* name : {"a.bmp", "b.bmp"}) {
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        image.save(pics + "/" + name, "BMP");
-    }
+    const QString pics = rig.makePictures();
     rig.writeSettings("[Main]\nWallDir=" + pics.toUtf8() + "\nNowWallPaper=1\n" + more);
 }
 
