@@ -177,7 +177,7 @@ TEST_F(GSettingsTest, KeyfileBackendHoldsEachDesktopsKeys)
 
 TEST_F(GSettingsTest, DconfOnAPrivateBusStoresTheKeys)
 {
-    PrivateBus bus(m_env); // dconf-service is started by this bus, with our folders
+    PrivateBus bus({QStringLiteral("ca.desrt.dconf")}, m_env); // dconf-service, with our folders
     if (!bus.start())
         GTEST_SKIP() << bus.error().toStdString();
     QProcessEnvironment env = m_env;
@@ -204,7 +204,7 @@ TEST_F(GSettingsTest, DconfReportsEveryStoredChangeAsApplied)
         if (!schemas.split(QLatin1Char('\n')).contains(QLatin1String(schema)))
             GTEST_SKIP() << schema << " is not installed (Debian package " << package << ")";
     }
-    PrivateBus bus(m_env); // dconf-service is started by this bus, with our folders
+    PrivateBus bus({QStringLiteral("ca.desrt.dconf")}, m_env); // dconf-service, with our folders
     if (!bus.start())
         GTEST_SKIP() << bus.error().toStdString();
     QDir home(m_home.path());

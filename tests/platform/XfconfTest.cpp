@@ -30,7 +30,7 @@ protected:
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_home.filePath(QStringLiteral("xdg")));
-        m_bus = std::make_unique<PrivateBus>(env);
+        m_bus = std::make_unique<PrivateBus>(QStringList{QStringLiteral("org.xfce.Xfconf")}, env);
         if (!m_bus->start())
             GTEST_SKIP() << m_bus->error().toStdString();
         m_sut = m_bus->connect(QStringLiteral("sut"));
@@ -137,7 +137,7 @@ TEST_F(XfconfTest, ExistingBackdropsAreAllUpdatedAndOtherKeysKept)
 TEST_F(XfconfTest, NoXfconfOnTheBusIsAFailure)
 {
     // A bus on which nothing can be started: an Xfce session whose xfconfd is gone.
-    PrivateBus empty(PrivateBus::Services::None);
+    PrivateBus empty;
     ASSERT_TRUE(empty.start()) << empty.error().toStdString();
     XfconfWallpaperSetter setter(empty.connect(QStringLiteral("sut")), {});
     const WallpaperResult result = applyAndWait(setter, QStringLiteral("/x/WallPaper.bmp"));

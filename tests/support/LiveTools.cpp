@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -270,10 +271,8 @@ QProcessEnvironment XvfbServer::clientEnvironment() const
     return env;
 }
 
-PrivateBus::PrivateBus(const QProcessEnvironment& environment) : m_environment(environment) {}
-
-PrivateBus::PrivateBus(Services services)
-    : m_environment(QProcessEnvironment::systemEnvironment()), m_services(services)
+PrivateBus::PrivateBus(const QStringList& activatable, const QProcessEnvironment& environment)
+    : m_activatable(activatable), m_environment(environment)
 {
 }
 
@@ -283,6 +282,29 @@ PrivateBus::~PrivateBus()
         QDBusConnection::disconnectFromBus(name);
     endProcess(m_process.get());
 }
+
+QString PrivateBus::serviceFolder() const
+{
+    return m_dir.filePath(QStringLiteral("services"));
+}
+
+namespace {
+// The machine's own service file for `name`, from the folders a session bus reads.
+QString systemServiceFile(const QString& name)
+{
+    QStringList dataDirs =
+        qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty())
+        dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    for (const QString& dir : std::as_const(dataDirs)) {
+        const QString file =
+            dir + QStringLiteral("/dbus-1/services/") + name + QStringLiteral(".service");
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return {};
+}
+} // namespace
 
 bool PrivateBus::start()
 {
@@ -295,32 +317,37 @@ bool PrivateBus::start()
         m_error = QStringLiteral("no temporary folder for the bus: ") + m_dir.errorString();
         return false;
     }
-    const QString listen = QStringLiteral("unix:dir=") + m_dir.path();
-    QStringList arguments;
-    if (m_services == Services::None) {
-        // The session policy without any service folder.
-        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) {
-            m_error = QStringLiteral("cannot write ") + config;
-            return false;
-        }
-        file.write(QByteArray("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
-                              "Configuration 1.0//EN\"\n"
-                              " \"http://www.freedesktop.org/standards/dbus/1.0/"
-                              "busconfig.dtd\">\n"
-                              "<busconfig><type>session</type><listen>") +
-                   listen.toUtf8() +
-                   QByteArray("</listen><policy context=\"default\"><allow send_destination=\"*\" "
-                              "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow "
-                              "own=\"*\"/></policy></busconfig>\n"));
-        file.close();
-        arguments << QStringLiteral("--config-file=") + config;
-    } else {
-        arguments << QStringLiteral("--session") << QStringLiteral("--address=") + listen;
+    if (!QDir().mkpath(serviceFolder())) {
+        m_error = QStringLiteral("cannot make ") + serviceFolder();
+        return false;
     }
-    arguments << QStringLiteral("--nofork") << QStringLiteral("--nosyslog")
-              << QStringLiteral("--print-address=1");
+    for (const QString& name : std::as_const(m_activatable)) {
+        const QString file = systemServiceFile(name);
+        if (!file.isEmpty())
+            QFile::copy(file,
+                        serviceFolder() + QLatin1Char('/') + name + QStringLiteral(".service"));
+    }
+    // The session policy with this bus's own service folder and none of the machine's.
+    const QString listen = QStringLiteral("unix:dir=") + m_dir.path();
+    const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("cannot write ") + config;
+        return false;
+    }
+    file.write(QByteArray("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                          "Configuration 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig><type>session</type><listen>") +
+               listen.toHtmlEscaped().toUtf8() + QByteArray("</listen><servicedir>") +
+               serviceFolder().toHtmlEscaped().toUtf8() +
+               QByteArray("</servicedir><policy context=\"default\"><allow send_destination=\"*\" "
+                          "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow "
+                          "own=\"*\"/></policy></busconfig>\n"));
+    file.close();
+    const QStringList arguments = {QStringLiteral("--config-file=") + config,
+                                   QStringLiteral("--nofork"), QStringLiteral("--nosyslog"),
+                                   QStringLiteral("--print-address=1")};
     m_process = std::make_unique<QProcess>();
     m_address = startServer(*m_process, daemon, arguments, m_environment,
                             m_dir.filePath(QStringLiteral("dbus-daemon.log")), &m_error);

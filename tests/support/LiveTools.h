@@ -108,22 +108,21 @@ private:
     QString m_error;
 };
 
-// A session bus of the test's own: a private dbus-daemon listening in a folder of its own.
+// A session bus of the test's own: a private dbus-daemon listening in a folder of its own, with
+// a configuration of its own. It starts on demand only the services the test names (xfconfd,
+// dconf-service), never whatever else the machine has installed: on a developer's desktop the
+// system's service folder holds the real portal, kglobalaccel and more, and a test that meant to
+// see its own fake, or no service at all, would meet those instead.
 class PrivateBus
 {
 public:
-    // Whether the bus starts services on demand (xfconfd, dconf-service), as a desktop's
-    // session bus does, or none at all (a session whose service is gone).
-    enum class Services
-    {
-        Activatable,
-        None
-    };
-
-    // The daemon, and every service it starts, get `environment`.
+    // The daemon, and every service it starts, get `environment`. `activatable` names the D-Bus
+    // services (e.g. "org.xfce.Xfconf") the bus starts on demand, from the machine's own service
+    // files; a name with no service file on this machine is left out (the test then sees it
+    // missing, as on a machine without that program).
     explicit PrivateBus(
+        const QStringList& activatable = {},
         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
-    explicit PrivateBus(Services services);
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -134,11 +133,13 @@ public:
     QString error() const { return m_error; }
     // A connection for the code under test, closed with the bus.
     QDBusConnection connect(const QString& name);
+    // The service folder the daemon reads: only what this bus offers.
+    QString serviceFolder() const;
 
 private:
+    QStringList m_activatable;
     QProcessEnvironment m_environment;
-    Services m_services = Services::Activatable;
-    QTemporaryDir m_dir; // the socket, the configuration, the log
+    QTemporaryDir m_dir; // the socket, the configuration, the service folder, the log
     std::unique_ptr<QProcess> m_process;
     QString m_address;
     QString m_error;
