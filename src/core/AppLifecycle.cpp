@@ -256,6 +256,9 @@ void AppLifecycle::turnOffHotkey()
 
 void AppLifecycle::end(bool tellUser)
 {
+    // A change asked for just before the end finishes first, so WallPaper.bmp holds the picture
+    // the stored selection names.
+    m_app.m_change.waitForIdle();
     prepareNextWallpaper();
     saveSettings(tellUser);
     // The notification-area icon goes with the controller's `ended` signal.

@@ -109,7 +109,9 @@ void ChangeCommand::applyEntry(int index)
 void ChangeCommand::prepareNext(ChangeOrder order)
 {
     // The next picture goes into WallPaper.bmp without telling the desktop: it shows it the
-    // next time it loads its wallpaper, and the stored selection continues from it.
+    // next time it loads its wallpaper, and the stored selection continues from it. A change
+    // still on the worker would otherwise write its picture over the prepared one.
+    waitForIdle();
     if (!m_browser.advance(order))
         return;
     start(Intent::Prepare);

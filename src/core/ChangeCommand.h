@@ -68,12 +68,14 @@ public:
     void changeNow(ChangeOrder order);
     // A double-click on an entry: that picture at once; the rotation is not moved.
     void applyEntry(int index);
-    // At exit: the next picture into WallPaper.bmp, the desktop not told. Done before it
-    // returns; whatever was still being composed is dropped.
+    // At exit: the next picture into WallPaper.bmp, the desktop not told. A composition still
+    // running finishes first (a change asked for just before the end reaches the desktop), so
+    // nothing is written after the prepared picture. Done before it returns.
     void prepareNext(ChangeOrder order);
     // True while a change (not only a preview) is being composed.
     bool isChanging() const { return m_changing; }
-    // Waits until no composition is running (tests, and the end of the program).
+    // Waits until no composition is running and hands its outcome to the window's thread
+    // (tests, and the end of the program).
     void waitForIdle();
 
     // Makes WallPaper.bmp, the canvas in its first state, when the program folder has none.

@@ -869,6 +869,23 @@ TEST(AppControllerInBackground, APictureThatCannotBeReadIsToldAndTheDesktopKeeps
     EXPECT_EQ(after.readAll(), before);
 }
 
+// A change asked for just before the end (the hotkey, `vernoa --change`) may still be composing
+// on the worker when the end prepares the next picture. The end lets it finish first: the
+// desktop gets the picture asked for, and WallPaper.bmp then holds the prepared one, the
+// picture the stored selection names, with nothing written after it.
+TEST(AppControllerInBackground, TheEndLetsAChangeInFlightFinishBeforePreparingTheNext)
+{
+    BackgroundRig rig("ChangeOnExit=1\n");
+    rig.controller->changeNow(); // b, on the worker
+    rig.controller->endBySystem();
+    ASSERT_EQ(rig.desktop.shown.size(), 1);
+    EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::green));
+    rig.controller->change().waitForIdle();
+    EXPECT_EQ(rig.stored("Main", "NowWallPaper"), "2");
+    EXPECT_EQ(centreOf(QImage(rig.wallpaperPath())), QColor(Qt::blue));
+    EXPECT_EQ(rig.desktop.shown.size(), 1); // the prepared picture is not shown
+}
+
 namespace {
 // Runs the event loop until `done` holds or two seconds have passed.
 bool waitUntil(const std::function<bool()>& done)
