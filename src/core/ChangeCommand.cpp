@@ -1,6 +1,7 @@
 #include "ChangeCommand.h"
 
 #include "BrowserSelection.h"
+#include "CompositionRunner.h"
 #include "LayoutOptions.h"
 #include "WallpaperFile.h"
 #include "platform/DisplayQuery.h"
@@ -10,13 +11,11 @@
 #include "platform/WallpaperSetter.h"
 #include "schedule/ChangeSchedule.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <utility>
 
@@ -46,24 +45,20 @@ ChangeCommand::ChangeCommand(Services services, BrowserSelection& browser,
     if (m_services.inBackground) {
         // One worker: a superseded composition that is already running finishes on its own,
         // and the ones queued behind it are skipped.
-        m_worker = std::make_unique<QThreadPool>();
-        m_worker->setMaxThreadCount(1);
+        m_worker = std::make_unique<CompositionRunner>();
     }
 }
 
 ChangeCommand::~ChangeCommand()
 {
     ++*m_latest;
-    if (m_worker)
-        m_worker->waitForDone();
+    m_worker.reset(); // waits for a composition still running
 }
 
 void ChangeCommand::waitForIdle()
 {
-    if (!m_worker)
-        return;
-    m_worker->waitForDone();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (m_worker)
+        m_worker->waitForIdle();
 }
 
 void ChangeCommand::holdCompositions(bool hold)
@@ -135,10 +130,10 @@ void ChangeCommand::start(Intent intent)
         finish(job());
         return;
     }
-    m_worker->start([this, job = std::move(job)] {
-        Outcome outcome = job();
-        QMetaObject::invokeMethod(
-            this, [this, outcome = std::move(outcome)] { finish(outcome); }, Qt::QueuedConnection);
+    m_worker->post([this, job = std::move(job)]() -> std::function<void()> {
+        return [this, outcome = job()] {
+            finish(outcome);
+        };
     });
 }
 

@@ -12,12 +12,11 @@
 #include <functional>
 #include <memory>
 
-class QThreadPool;
-
 namespace vernoa {
 
 class BrowserSelection;
 class ChangeSchedule;
+class CompositionRunner;
 class DisplayQuery;
 class LayoutOptions;
 class SystemColors;
@@ -122,7 +121,7 @@ private:
     // The newest request; a composition that is not the newest one is dropped. Shared with the
     // worker, which skips work that was superseded before it began.
     std::shared_ptr<std::atomic<quint64>> m_latest = std::make_shared<std::atomic<quint64>>(0);
-    std::unique_ptr<QThreadPool> m_worker;
+    std::unique_ptr<CompositionRunner> m_worker;
     QImage m_preview;
     QString m_previewMessage;
     QString m_problem;
