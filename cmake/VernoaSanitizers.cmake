@@ -16,3 +16,14 @@ if(VERNOA_FUZZERS)
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+# VERNOA_TSAN: everything built with ThreadSanitizer, for the unit tests of the code that hands
+# work between threads (the compositions on the worker, the one-instance channel). Qt itself is
+# not instrumented; scripts/thread_sanitizer_tests.sh says how its runs treat that.
+option(VERNOA_TSAN "Build with -fsanitize=thread" OFF)
+if(VERNOA_TSAN)
+    if(VERNOA_SANITIZE OR VERNOA_FUZZERS)
+        message(FATAL_ERROR "VERNOA_TSAN cannot be combined with VERNOA_SANITIZE or VERNOA_FUZZERS")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()

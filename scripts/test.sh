@@ -27,4 +27,7 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 # The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer; then each
 # fuzz target for a minute on its seed corpus. Any finding fails the run.
 "$here/sanitizer_tests.sh" "$top/build-sanitize"
+# And with ThreadSanitizer: the compositions on the worker thread and what the window's thread
+# and the end of the program do meanwhile.
+"$here/thread_sanitizer_tests.sh" "$top/build-tsan"
 "$here/fuzz.sh" "$top/build-fuzz" 60
