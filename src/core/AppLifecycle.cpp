@@ -184,7 +184,8 @@ void AppLifecycle::restoreHotkey(SettingKey key, const SettingValue& value)
     }
     const bool on = std::get<std::int16_t>(value) == 1;
     if (key == SettingKey::Enabled) {
-        // Registers the combination; one that cannot be had leaves the box off.
+        // Registers the combination; one that cannot be had leaves the box off, and the stored
+        // choice on, so the next start tries again.
         hotkey.setEnabled(on);
         return;
     }

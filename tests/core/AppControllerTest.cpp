@@ -619,12 +619,14 @@ TEST(AppController, TheHotkeyIsRestoredBeforeItIsTurnedOnAndTurnedOffAfterTheSet
     EXPECT_EQ(rig.stored("HotKey", "Key"), "F9");
 
     // A combination that cannot be had leaves the box off: the box never claims what is not so.
+    // The choice stays in the file, and the next start tries again.
     Rig refused;
     refused.hotkey.refuse = true;
     refused.writeSettings("[HotKey]\nEnabled=1\n");
     refused.controller->load();
-    EXPECT_EQ(refused.controller->settings().enabled, 0);
     EXPECT_FALSE(refused.hotkey.state.enabled);
+    refused.controller->endBySystem();
+    EXPECT_EQ(refused.stored("HotKey", "Enabled"), "1");
 }
 
 TEST(AppController, PickingAColourRedrawsThePreviewAtOnce)
