@@ -3,6 +3,10 @@
 #include "UserPrompts.h"
 
 #include <QDir>
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 namespace vernoa {
 
@@ -87,13 +91,22 @@ bool BrowserSelection::changeFolder(const QString& path, QString* error)
 bool BrowserSelection::reload()
 {
     const QStringList before = m_browser.files();
-    const QString selectedName = m_selected >= 0 ? before.value(m_selected) : QString();
+    const QString selectedName = m_selected >= 0 ? before.value(m_selected) : m_removedSelection;
     m_browser.reload();
-    if (m_browser.files() == before)
+    const QStringList& after = m_browser.files();
+    if (after == before)
         return false;
-    m_rotation.reset(m_browser.count());
-    m_selected =
-        selectedName.isEmpty() ? -1 : static_cast<int>(m_browser.files().indexOf(selectedName));
+    QHash<QString, int> indexBefore;
+    indexBefore.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i)
+        indexBefore.insert(before[i], i);
+    std::vector<int> previous;
+    previous.reserve(static_cast<std::size_t>(after.size()));
+    for (const QString& name : after)
+        previous.push_back(indexBefore.value(name, -1));
+    m_rotation.follow(previous);
+    m_selected = selectedName.isEmpty() ? -1 : static_cast<int>(after.indexOf(selectedName));
+    m_removedSelection = m_selected < 0 ? selectedName : QString();
     return true;
 }
 
@@ -101,6 +114,7 @@ void BrowserSelection::folderLoaded()
 {
     m_rotation.reset(m_browser.count());
     m_selected = -1;
+    m_removedSelection.clear();
     watchFolder();
 }
 
@@ -109,6 +123,7 @@ bool BrowserSelection::select(int index)
     if (index < 0 || index >= m_browser.count())
         index = -1;
     m_selected = index;
+    m_removedSelection.clear();
     return index >= 0;
 }
 
@@ -116,7 +131,20 @@ bool BrowserSelection::advance(ChangeOrder order)
 {
     if (m_browser.count() == 0)
         return false;
-    select(m_rotation.advance(m_selected, order));
+    int from = m_selected;
+    if (from < 0 && !m_removedSelection.isEmpty()) {
+        // Where the removed picture stood: before the first remaining entry listed after it.
+        const QStringList& files = m_browser.files();
+        const int place =
+            static_cast<int>(std::lower_bound(files.begin(), files.end(), m_removedSelection,
+                                              &FolderBrowser::sortsBefore) -
+                             files.begin());
+        if (order == ChangeOrder::Ascending)
+            from = place - 1;
+        else if (order == ChangeOrder::Descending)
+            from = place;
+    }
+    select(m_rotation.advance(from, order));
     return true;
 }
 

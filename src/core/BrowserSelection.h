@@ -18,7 +18,9 @@ class UserPrompts;
 // folder and the selection. Composing the selected picture is the caller's reaction.
 //
 // The list follows its folder: pictures added, removed or renamed while the program runs are
-// read again (a copy of many pictures once, when it has settled), and `reloaded` says so.
+// read again (a copy of many pictures once, when it has settled), and `reloaded` says so. The
+// rotation goes on through such a change: from the selected picture, or, when that one was
+// removed, from where it stood in the list.
 class BrowserSelection : public QObject
 {
     Q_OBJECT
@@ -51,12 +53,14 @@ public:
     // `error`; one that does not exist leaves everything as it was and returns false.
     bool changeFolder(const QString& path, QString* error);
     // The folder's pictures read again (they were added, removed or renamed meanwhile): the
-    // selected picture stays selected by its name, or nothing is when it is gone, and the random
-    // cycle starts afresh. False when the list is as it was.
+    // selected picture stays selected by its name, or nothing is when it is gone; the random
+    // cycle keeps the flags of the pictures that remain. False when the list is as it was.
     bool reload();
     // Selects an entry (-1, or anything outside the list, for none). True when it is an entry.
     bool select(int index);
-    // Moves the selection to the next entry by `order`; false when the list is empty.
+    // Moves the selection to the next entry by `order`; false when the list is empty. After the
+    // selected picture was removed, the next is the one that followed it (preceded it when
+    // descending).
     bool advance(ChangeOrder order);
 
 signals:
@@ -71,6 +75,9 @@ private:
     UserPrompts& m_prompts;
     Rotation m_rotation;
     int m_selected = -1;
+    // The selected picture's name when it was removed from the folder: the rotation goes on from
+    // where it stood, and it is selected again should it come back.
+    QString m_removedSelection;
     QFileSystemWatcher m_watcher;
     QTimer m_settled;
 };

@@ -907,6 +907,33 @@ TEST(AppController, TheListFollowsItsFolderAndKeepsTheSelectionByName)
     EXPECT_EQ(rig.controller->browser().selected(), -1);
 }
 
+TEST(AppController, AfterThePictureOnScreenIsDeletedTheNextChangeShowsTheOneAfterIt)
+{
+    const struct
+    {
+        std::int16_t order;
+        QColor next;
+    } cases[] = {
+        {1, Qt::blue}, // ascending: c after the deleted b
+        {2, Qt::red},  // descending: a before it
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        const QString pics = makeThreePictures(rig);
+        rig.writeSettings(("[Main]\nWallDir=" + pics +
+                           "\nNowWallPaper=0\nChangeMode=" + QString::number(c.order) + "\n")
+                              .toUtf8());
+        rig.controller->load();
+        rig.controller->applyEntry(1); // b on screen
+        ASSERT_EQ(rig.desktop.shown.size(), 1);
+        ASSERT_TRUE(QFile::remove(pics + "/b.bmp"));
+        ASSERT_TRUE(waitUntil([&] { return rig.controller->browser().count() == 2; }));
+        rig.controller->changeNow();
+        ASSERT_EQ(rig.desktop.shown.size(), 2);
+        EXPECT_EQ(centreOf(rig.desktop.shown[1]), c.next) << c.order;
+    }
+}
+
 TEST(AppController, AChangeWhosePictureOrFolderIsGoneChangesNothingAndSaysSo)
 {
     Rig rig;
