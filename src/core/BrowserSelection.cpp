@@ -3,6 +3,7 @@
 #include "UserPrompts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -22,6 +23,12 @@ BrowserSelection::BrowserSelection(const VolumeSource& volumes, UserPrompts& pro
         if (reload())
             emit reloaded();
     });
+    // The folder's parent tells when the folder is made; a share mounted onto a folder that
+    // was there all along tells nothing, so a look now and then finds that too.
+    connect(&m_awaitWatcher, &QFileSystemWatcher::directoryChanged, this,
+            &BrowserSelection::lookForAwaitedFolder);
+    m_awaitPoll.setInterval(2000);
+    connect(&m_awaitPoll, &QTimer::timeout, this, &BrowserSelection::lookForAwaitedFolder);
 }
 
 void BrowserSelection::watchFolder()
@@ -116,6 +123,12 @@ void BrowserSelection::folderLoaded()
     m_selected = -1;
     m_removedSelection.clear();
     watchFolder();
+    // A folder was chosen: the one awaited is not wanted any more.
+    m_awaited.clear();
+    m_awaitedSelection = -1;
+    m_awaitPoll.stop();
+    if (!m_awaitWatcher.directories().isEmpty())
+        m_awaitWatcher.removePaths(m_awaitWatcher.directories());
 }
 
 bool BrowserSelection::select(int index)
@@ -146,6 +159,45 @@ bool BrowserSelection::advance(ChangeOrder order)
     }
     select(m_rotation.advance(from, order));
     return true;
+}
+
+void BrowserSelection::awaitFolder(const QString& path)
+{
+    m_awaited = path;
+    m_awaitedSelection = -1;
+    if (path.isEmpty())
+        return;
+    m_awaitPoll.start();
+    lookForAwaitedFolder();
+}
+
+void BrowserSelection::lookForAwaitedFolder()
+{
+    if (m_awaited.isEmpty())
+        return;
+    if (QFileInfo(m_awaited).isDir()) {
+        const int selection = m_awaitedSelection;
+        if (changeFolder(m_awaited, nullptr)) {
+            select(selection);
+            emit awaitedFolderLoaded();
+            return;
+        }
+    }
+    // Not there yet: the nearest folder above it that is there learns when it is made.
+    QString ancestor = QFileInfo(m_awaited).absoluteFilePath();
+    while (!QFileInfo(ancestor).isDir()) {
+        const QString up = QFileInfo(ancestor).path();
+        if (up == ancestor)
+            break;
+        ancestor = up;
+    }
+    const QStringList watched = m_awaitWatcher.directories();
+    if (watched == QStringList{ancestor})
+        return;
+    if (!watched.isEmpty())
+        m_awaitWatcher.removePaths(watched);
+    if (QFileInfo(ancestor).isDir())
+        m_awaitWatcher.addPath(ancestor);
 }
 
 } // namespace vernoa

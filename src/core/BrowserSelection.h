@@ -21,6 +21,10 @@ class UserPrompts;
 // read again (a copy of many pictures once, when it has settled), and `reloaded` says so. The
 // rotation goes on through such a change: from the selected picture, or, when that one was
 // removed, from where it stood in the list.
+//
+// A stored folder that is not there at the start (a drive not mounted yet, a network share not
+// connected) is awaited: it stays the folder to store, and once it appears its pictures are
+// listed with the stored selection, unless the user chose another folder meanwhile.
 class BrowserSelection : public QObject
 {
     Q_OBJECT
@@ -63,13 +67,25 @@ public:
     // descending).
     bool advance(ChangeOrder order);
 
+    // Waits for a folder that is not there: the list stays as it is until it appears. Choosing
+    // a folder ends the wait.
+    void awaitFolder(const QString& path);
+    // The entry to select once the awaited folder is there.
+    void setAwaitedSelection(int index) { m_awaitedSelection = index; }
+    // The folder waited for; empty when none is.
+    QString awaitedFolder() const { return m_awaited; }
+    int awaitedSelection() const { return m_awaitedSelection; }
+
 signals:
     // The folder's list was read again after it changed on disk.
     void reloaded();
+    // The awaited folder appeared and is the list's folder now, its stored entry selected.
+    void awaitedFolderLoaded();
 
 private:
     void folderLoaded();
     void watchFolder();
+    void lookForAwaitedFolder();
 
     FolderBrowser m_browser;
     UserPrompts& m_prompts;
@@ -80,6 +96,10 @@ private:
     QString m_removedSelection;
     QFileSystemWatcher m_watcher;
     QTimer m_settled;
+    QString m_awaited;
+    int m_awaitedSelection = -1;
+    QFileSystemWatcher m_awaitWatcher;
+    QTimer m_awaitPoll;
 };
 
 } // namespace vernoa

@@ -228,7 +228,10 @@ TEST(AppController, TheStoredFolderAndSelectionAreRestored)
     } cases[] = {
         {"WallDir=" + pics.toUtf8() + "\nNowWallPaper=1\n", pics, 1},
         {"WallDir=" + pics.toUtf8() + "\nNowWallPaper=2\n", pics, -1}, // beyond the list
-        {"WallDir=" + rig.dir.filePath("gone").toUtf8() + "\nNowWallPaper=0\n", rig.dir.path(), 0},
+        // Not there: kept, with its selection, for when it appears (the list meanwhile shows
+        // the program folder).
+        {"WallDir=" + rig.dir.filePath("gone").toUtf8() + "\nNowWallPaper=0\n",
+         rig.dir.filePath("gone"), 0},
     };
     for (const auto& c : cases) {
         rig.writeSettings("[Main]\n" + c.stored);
@@ -932,6 +935,47 @@ TEST(AppController, AfterThePictureOnScreenIsDeletedTheNextChangeShowsTheOneAfte
         ASSERT_EQ(rig.desktop.shown.size(), 2);
         EXPECT_EQ(centreOf(rig.desktop.shown[1]), c.next) << c.order;
     }
+}
+
+TEST(AppController, AStoredFolderThatIsNotThereIsKeptToldOnceAndTakenUpWhenItAppears)
+{
+    Rig rig;
+    const QString drive = rig.dir.filePath("drive");
+    rig.writeSettings(("[Main]\nWallDir=" + drive + "\nNowWallPaper=2\n").toUtf8());
+    rig.controller->load();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rig.prompts.errors.size(), 1);
+    EXPECT_TRUE(rig.prompts.errors[0].contains(drive)) << rig.prompts.errors[0].toStdString();
+    EXPECT_EQ(rig.controller->browser().folder(), rig.dir.path());
+    // The file written now keeps the folder and its selection.
+    ASSERT_TRUE(rig.controller->saveSettings(true));
+    EXPECT_EQ(rig.stored("Main", "WallDir"), drive);
+    EXPECT_EQ(rig.stored("Main", "NowWallPaper"), "2");
+
+    // The drive is mounted: its pictures are listed and the stored one is selected and shown in
+    // the preview.
+    const QString staging = makeThreePictures(rig);
+    ASSERT_TRUE(QDir().rename(staging, drive));
+    ASSERT_TRUE(waitUntil([&] { return rig.controller->browser().folder() == drive; }));
+    EXPECT_EQ(rig.controller->browser().files(), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
+    EXPECT_EQ(rig.controller->browser().selected(), 2);
+    EXPECT_EQ(centreOf(rig.controller->change().preview()), QColor(Qt::blue));
+    rig.controller->endBySystem();
+    EXPECT_EQ(rig.stored("Main", "WallDir"), drive);
+    EXPECT_EQ(rig.stored("Main", "NowWallPaper"), "2");
+    EXPECT_EQ(rig.prompts.errors.size(), 1);
+
+    // Another folder chosen while it is away is the one stored.
+    Rig chosen;
+    const QString pics = makeThreePictures(chosen);
+    chosen.writeSettings(
+        ("[Main]\nWallDir=" + chosen.dir.filePath("drive") + "\nNowWallPaper=2\n").toUtf8());
+    chosen.controller->load();
+    chosen.controller->changeFolder(pics);
+    chosen.controller->selectEntry(1);
+    chosen.controller->endBySystem();
+    EXPECT_EQ(chosen.stored("Main", "WallDir"), pics);
+    EXPECT_EQ(chosen.stored("Main", "NowWallPaper"), "1");
 }
 
 TEST(AppController, AChangeWhosePictureOrFolderIsGoneChangesNothingAndSaysSo)

@@ -1,14 +1,18 @@
 // The file list and its selection as the folder changes under them: pictures added and removed
-// while the rotation goes on.
+// while the rotation goes on, and a stored folder that is not there yet.
 #include "core/BrowserSelection.h"
 #include "support/FakeVolumes.h"
 #include "support/Fakes.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace vernoa;
@@ -53,6 +57,16 @@ struct Folder
         return names;
     }
 };
+
+// Runs the event loop until `done` holds or five seconds have passed.
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 } // namespace
 
@@ -181,4 +195,66 @@ TEST(BrowserSelection, ARemovedPictureThatComesBackIsSelectedAgain)
     f.add("p2.jpg");
     ASSERT_TRUE(f.browser.reload());
     EXPECT_EQ(f.selectedName(), "p4.jpg");
+}
+
+TEST(BrowserSelection, AnAwaitedFolderIsTakenUpWhenItAppears)
+{
+    const struct
+    {
+        const char* what;
+        QString below;    // the awaited folder, under the temporary folder
+        int stored;       // the stored selection
+        int selected;     // once it is there
+        bool userChooses; // the user picks another folder meanwhile
+    } cases[] = {
+        {"made at once", "drive", 1, 1, false},
+        {"two levels made one after the other", "media/drive", 0, 0, false},
+        {"a stored selection beyond its list", "drive", 7, -1, false},
+        {"another folder chosen meanwhile", "drive", 1, -1, true},
+    };
+    for (const auto& c : cases) {
+        Folder f({"x.jpg"});
+        const QString awaited = f.dir.filePath(c.below);
+        int loaded = 0;
+        QObject::connect(&f.browser, &BrowserSelection::awaitedFolderLoaded,
+                         [&loaded] { ++loaded; });
+        f.browser.awaitFolder(awaited);
+        f.browser.setAwaitedSelection(c.stored);
+        EXPECT_EQ(f.browser.awaitedFolder(), awaited) << c.what;
+        EXPECT_EQ(f.browser.awaitedSelection(), c.stored) << c.what;
+        EXPECT_EQ(f.browser.folder(), f.dir.path()) << c.what; // the list stays meanwhile
+        if (c.userChooses) {
+            ASSERT_TRUE(f.browser.changeFolder(f.dir.path(), nullptr));
+            EXPECT_TRUE(f.browser.awaitedFolder().isEmpty()) << c.what;
+        }
+        // The folders above it are made one by one; the folder itself comes with its pictures,
+        // as a drive does when it is mounted.
+        const QString staging = f.dir.filePath("staging");
+        ASSERT_TRUE(QDir().mkdir(staging));
+        for (const char* name : {"a.jpg", "b.jpg"}) {
+            QFile file(staging + '/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QStringList parts = QString(c.below).split('/');
+        parts.removeLast();
+        QString above = f.dir.path();
+        for (const QString& part : parts) {
+            above += '/' + part;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            ASSERT_TRUE(QDir().mkdir(above));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(QDir().rename(staging, awaited));
+        if (c.userChooses) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+            EXPECT_EQ(f.browser.folder(), f.dir.path()) << c.what;
+            EXPECT_EQ(loaded, 0) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return f.browser.count() == 2; })) << c.what;
+        EXPECT_EQ(f.browser.folder(), awaited) << c.what;
+        EXPECT_EQ(f.browser.selected(), c.selected) << c.what;
+        EXPECT_TRUE(f.browser.awaitedFolder().isEmpty()) << c.what;
+        EXPECT_EQ(loaded, 1) << c.what;
+    }
 }
