@@ -79,11 +79,14 @@ QStringList FolderBrowser::listPictures(const QString& folder, bool* readable)
             }
         }
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), &FolderBrowser::sortsBefore);
     return names;
+}
+
+bool FolderBrowser::sortsBefore(const QString& a, const QString& b)
+{
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
 }
 
 } // namespace vernoa

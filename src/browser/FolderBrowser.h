@@ -51,6 +51,8 @@ public:
     // The pictures of a folder: names matching *.bmp, *.gif, *.jpg in any letter case, sorted
     // without regard to case (ties by the exact name, so the order is stable).
     static QStringList listPictures(const QString& folder, bool* readable = nullptr);
+    // The list's order: true when `a` is listed before `b`.
+    static bool sortsBefore(const QString& a, const QString& b);
 
 private:
     const VolumeSource& m_volumes;

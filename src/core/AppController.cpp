@@ -39,6 +39,13 @@ AppController::AppController(Services services, QObject* parent)
         if (!m_ended)
             emitIfRunning(&AppController::browserChanged);
     });
+    // The stored folder came: its stored entry is selected, and a selection is composed.
+    connect(&m_browser, &BrowserSelection::awaitedFolderLoaded, this, [this] {
+        if (m_ended)
+            return;
+        emitIfRunning(&AppController::browserChanged);
+        m_change.composeSelected();
+    });
     connect(&m_change, &ChangeCommand::previewChanged, this,
             [this] { emitIfRunning(&AppController::previewChanged); });
     connect(&m_change, &ChangeCommand::problemChanged, this,

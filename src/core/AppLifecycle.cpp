@@ -25,8 +25,12 @@ AppSettings AppLifecycle::settingsOf(const AppController& app)
 {
     AppSettings s;
     // The folder as the system writes paths: a settings file from Windows stays byte for byte.
-    s.wallDir = QDir::toNativeSeparators(app.m_browser.folder());
-    s.nowWallPaper = static_cast<std::int16_t>(app.m_browser.selected());
+    // A stored folder still awaited stays the user's choice, with its selection.
+    const bool awaiting = !app.m_browser.awaitedFolder().isEmpty();
+    s.wallDir =
+        QDir::toNativeSeparators(awaiting ? app.m_browser.awaitedFolder() : app.m_browser.folder());
+    s.nowWallPaper = static_cast<std::int16_t>(awaiting ? app.m_browser.awaitedSelection()
+                                                        : app.m_browser.selected());
     s.changeTimer = app.m_schedule.intervalText();
     s.changeOnRun = app.m_model.changeOnRun;
     s.changeOnExit = app.m_model.changeOnExit;
@@ -116,17 +120,15 @@ AppLifecycle::StoredOptions AppLifecycle::restoreSettings()
             value = convertSetting(entry.key, defaultText);
         }
         switch (entry.key) {
-        case SettingKey::WallDir: {
-            QString error;
-            if (!m_app.m_browser.changeFolder(std::get<QString>(value), &error))
-                qCInfo(lcLifecycle)
-                    << "stored folder is gone; staying in" << m_app.m_browser.folder();
-            else if (!error.isEmpty() && m_app.m_model.windowVisible)
-                m_app.tellUser(error);
+        case SettingKey::WallDir:
+            restoreFolder(std::get<QString>(value));
             break;
-        }
         case SettingKey::NowWallPaper:
-            m_app.selectEntry(std::get<std::int16_t>(value));
+            // The selection of a folder that is not there yet waits for it.
+            if (!m_app.m_browser.awaitedFolder().isEmpty())
+                m_app.m_browser.setAwaitedSelection(std::get<std::int16_t>(value));
+            else
+                m_app.selectEntry(std::get<std::int16_t>(value));
             break;
         // The option buttons are selected once everything else is in place.
         case SettingKey::ChangeMode:
@@ -161,6 +163,24 @@ AppLifecycle::StoredOptions AppLifecycle::restoreSettings()
     return options;
 }
 
+void AppLifecycle::restoreFolder(const QString& stored)
+{
+    QString error;
+    if (m_app.m_browser.changeFolder(stored, &error)) {
+        if (!error.isEmpty() && m_app.m_model.windowVisible)
+            m_app.tellUser(error);
+        return;
+    }
+    // Not there (a drive not mounted yet, a share not connected): the list stays in the program
+    // folder meanwhile, and the stored folder is kept and taken up once it appears.
+    qCInfo(lcLifecycle) << "stored folder" << stored << "is not there; waiting for it";
+    m_app.m_browser.awaitFolder(stored);
+    if (!m_app.m_browser.awaitedFolder().isEmpty())
+        m_app.tellUser(QStringLiteral("壁紙のフォルダ %1 が見つかりません。\n"
+                                      "フォルダが使えるようになると、その壁紙を使います。")
+                           .arg(QDir::toNativeSeparators(stored)));
+}
+
 void AppLifecycle::restoreWindowPosition(SettingKey key, double stored)
 {
     // Only the top-left corner has to be on the screen.
@@ -184,7 +204,8 @@ void AppLifecycle::restoreHotkey(SettingKey key, const SettingValue& value)
     }
     const bool on = std::get<std::int16_t>(value) == 1;
     if (key == SettingKey::Enabled) {
-        // Registers the combination; one that cannot be had leaves the box off.
+        // Registers the combination; one that cannot be had leaves the box off, and the stored
+        // choice on, so the next start tries again.
         hotkey.setEnabled(on);
         return;
     }

@@ -39,6 +39,7 @@ private:
     void startBrowserInProgramFolder();
     bool showWindowOnFirstRun();
     StoredOptions restoreSettings();
+    void restoreFolder(const QString& stored);
     void restoreWindowPosition(SettingKey key, double stored);
     void restoreHotkey(SettingKey key, const SettingValue& value);
     void selectStoredOptions(const StoredOptions& stored);

@@ -3,6 +3,11 @@
 #include "UserPrompts.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 namespace vernoa {
 
@@ -18,6 +23,12 @@ BrowserSelection::BrowserSelection(const VolumeSource& volumes, UserPrompts& pro
         if (reload())
             emit reloaded();
     });
+    // The folder's parent tells when the folder is made; a share mounted onto a folder that
+    // was there all along tells nothing, so a look now and then finds that too.
+    connect(&m_awaitWatcher, &QFileSystemWatcher::directoryChanged, this,
+            &BrowserSelection::lookForAwaitedFolder);
+    m_awaitPoll.setInterval(2000);
+    connect(&m_awaitPoll, &QTimer::timeout, this, &BrowserSelection::lookForAwaitedFolder);
 }
 
 void BrowserSelection::watchFolder()
@@ -87,13 +98,22 @@ bool BrowserSelection::changeFolder(const QString& path, QString* error)
 bool BrowserSelection::reload()
 {
     const QStringList before = m_browser.files();
-    const QString selectedName = m_selected >= 0 ? before.value(m_selected) : QString();
+    const QString selectedName = m_selected >= 0 ? before.value(m_selected) : m_removedSelection;
     m_browser.reload();
-    if (m_browser.files() == before)
+    const QStringList& after = m_browser.files();
+    if (after == before)
         return false;
-    m_rotation.reset(m_browser.count());
-    m_selected =
-        selectedName.isEmpty() ? -1 : static_cast<int>(m_browser.files().indexOf(selectedName));
+    QHash<QString, int> indexBefore;
+    indexBefore.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i)
+        indexBefore.insert(before[i], i);
+    std::vector<int> previous;
+    previous.reserve(static_cast<std::size_t>(after.size()));
+    for (const QString& name : after)
+        previous.push_back(indexBefore.value(name, -1));
+    m_rotation.follow(previous);
+    m_selected = selectedName.isEmpty() ? -1 : static_cast<int>(after.indexOf(selectedName));
+    m_removedSelection = m_selected < 0 ? selectedName : QString();
     return true;
 }
 
@@ -101,7 +121,14 @@ void BrowserSelection::folderLoaded()
 {
     m_rotation.reset(m_browser.count());
     m_selected = -1;
+    m_removedSelection.clear();
     watchFolder();
+    // A folder was chosen: the one awaited is not wanted any more.
+    m_awaited.clear();
+    m_awaitedSelection = -1;
+    m_awaitPoll.stop();
+    if (!m_awaitWatcher.directories().isEmpty())
+        m_awaitWatcher.removePaths(m_awaitWatcher.directories());
 }
 
 bool BrowserSelection::select(int index)
@@ -109,6 +136,7 @@ bool BrowserSelection::select(int index)
     if (index < 0 || index >= m_browser.count())
         index = -1;
     m_selected = index;
+    m_removedSelection.clear();
     return index >= 0;
 }
 
@@ -116,8 +144,60 @@ bool BrowserSelection::advance(ChangeOrder order)
 {
     if (m_browser.count() == 0)
         return false;
-    select(m_rotation.advance(m_selected, order));
+    int from = m_selected;
+    if (from < 0 && !m_removedSelection.isEmpty()) {
+        // Where the removed picture stood: before the first remaining entry listed after it.
+        const QStringList& files = m_browser.files();
+        const int place =
+            static_cast<int>(std::lower_bound(files.begin(), files.end(), m_removedSelection,
+                                              &FolderBrowser::sortsBefore) -
+                             files.begin());
+        if (order == ChangeOrder::Ascending)
+            from = place - 1;
+        else if (order == ChangeOrder::Descending)
+            from = place;
+    }
+    select(m_rotation.advance(from, order));
     return true;
+}
+
+void BrowserSelection::awaitFolder(const QString& path)
+{
+    m_awaited = path;
+    m_awaitedSelection = -1;
+    if (path.isEmpty())
+        return;
+    m_awaitPoll.start();
+    lookForAwaitedFolder();
+}
+
+void BrowserSelection::lookForAwaitedFolder()
+{
+    if (m_awaited.isEmpty())
+        return;
+    if (QFileInfo(m_awaited).isDir()) {
+        const int selection = m_awaitedSelection;
+        if (changeFolder(m_awaited, nullptr)) {
+            select(selection);
+            emit awaitedFolderLoaded();
+            return;
+        }
+    }
+    // Not there yet: the nearest folder above it that is there learns when it is made.
+    QString ancestor = QFileInfo(m_awaited).absoluteFilePath();
+    while (!QFileInfo(ancestor).isDir()) {
+        const QString up = QFileInfo(ancestor).path();
+        if (up == ancestor)
+            break;
+        ancestor = up;
+    }
+    const QStringList watched = m_awaitWatcher.directories();
+    if (watched == QStringList{ancestor})
+        return;
+    if (!watched.isEmpty())
+        m_awaitWatcher.removePaths(watched);
+    if (QFileInfo(ancestor).isDir())
+        m_awaitWatcher.addPath(ancestor);
 }
 
 } // namespace vernoa

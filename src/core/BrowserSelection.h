@@ -18,7 +18,13 @@ class UserPrompts;
 // folder and the selection. Composing the selected picture is the caller's reaction.
 //
 // The list follows its folder: pictures added, removed or renamed while the program runs are
-// read again (a copy of many pictures once, when it has settled), and `reloaded` says so.
+// read again (a copy of many pictures once, when it has settled), and `reloaded` says so. The
+// rotation goes on through such a change: from the selected picture, or, when that one was
+// removed, from where it stood in the list.
+//
+// A stored folder that is not there at the start (a drive not mounted yet, a network share not
+// connected) is awaited: it stays the folder to store, and once it appears its pictures are
+// listed with the stored selection, unless the user chose another folder meanwhile.
 class BrowserSelection : public QObject
 {
     Q_OBJECT
@@ -51,28 +57,49 @@ public:
     // `error`; one that does not exist leaves everything as it was and returns false.
     bool changeFolder(const QString& path, QString* error);
     // The folder's pictures read again (they were added, removed or renamed meanwhile): the
-    // selected picture stays selected by its name, or nothing is when it is gone, and the random
-    // cycle starts afresh. False when the list is as it was.
+    // selected picture stays selected by its name, or nothing is when it is gone; the random
+    // cycle keeps the flags of the pictures that remain. False when the list is as it was.
     bool reload();
     // Selects an entry (-1, or anything outside the list, for none). True when it is an entry.
     bool select(int index);
-    // Moves the selection to the next entry by `order`; false when the list is empty.
+    // Moves the selection to the next entry by `order`; false when the list is empty. After the
+    // selected picture was removed, the next is the one that followed it (preceded it when
+    // descending).
     bool advance(ChangeOrder order);
+
+    // Waits for a folder that is not there: the list stays as it is until it appears. Choosing
+    // a folder ends the wait.
+    void awaitFolder(const QString& path);
+    // The entry to select once the awaited folder is there.
+    void setAwaitedSelection(int index) { m_awaitedSelection = index; }
+    // The folder waited for; empty when none is.
+    QString awaitedFolder() const { return m_awaited; }
+    int awaitedSelection() const { return m_awaitedSelection; }
 
 signals:
     // The folder's list was read again after it changed on disk.
     void reloaded();
+    // The awaited folder appeared and is the list's folder now, its stored entry selected.
+    void awaitedFolderLoaded();
 
 private:
     void folderLoaded();
     void watchFolder();
+    void lookForAwaitedFolder();
 
     FolderBrowser m_browser;
     UserPrompts& m_prompts;
     Rotation m_rotation;
     int m_selected = -1;
+    // The selected picture's name when it was removed from the folder: the rotation goes on from
+    // where it stood, and it is selected again should it come back.
+    QString m_removedSelection;
     QFileSystemWatcher m_watcher;
     QTimer m_settled;
+    QString m_awaited;
+    int m_awaitedSelection = -1;
+    QFileSystemWatcher m_awaitWatcher;
+    QTimer m_awaitPoll;
 };
 
 } // namespace vernoa

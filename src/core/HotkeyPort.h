@@ -12,6 +12,7 @@ struct HotkeySettings
     bool ctrl = true;
     bool alt = false;
     bool shift = false;
+    // The user's choice to use the hotkey; it stays on while the combination cannot be had.
     bool enabled = false;
 };
 
@@ -27,7 +28,7 @@ public:
     virtual bool setKeyText(const QString& keyText) = 0;
     virtual bool setModifiers(bool ctrl, bool alt, bool shift) = 0;
     // Turns the hotkey on or off; returns whether the box is on afterwards (a combination that
-    // cannot be registered leaves it off, and the user is told why).
+    // cannot be registered leaves it off, and the user is told why, but the choice stays on).
     virtual bool setEnabled(bool on) = 0;
 };
 

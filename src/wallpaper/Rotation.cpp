@@ -1,6 +1,7 @@
 #include "Rotation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vernoa {
 
@@ -8,6 +9,17 @@ void Rotation::reset(int count)
 {
     m_count = std::max(count, 0);
     m_used.assign(static_cast<std::size_t>(std::max(m_count - 1, 0)) + 1, false);
+}
+
+void Rotation::follow(const std::vector<int>& previous)
+{
+    const std::vector<bool> before = std::exchange(m_used, {});
+    reset(static_cast<int>(previous.size()));
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+        const int old = previous[i];
+        if (old >= 0 && old < static_cast<int>(before.size()))
+            m_used[i] = before[static_cast<std::size_t>(old)];
+    }
 }
 
 int Rotation::advance(int index, ChangeOrder order)

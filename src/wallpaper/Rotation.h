@@ -22,6 +22,10 @@ class Rotation
 public:
     // A new folder list (or the same one reloaded): a fresh cycle for `count` entries.
     void reset(int count);
+    // The same folder's list read again after pictures were added or removed: entry i of the
+    // new list was entry `previous[i]` of the old one, or is new (-1). The cycle goes on: each
+    // remaining entry keeps its flag, a new one has not been shown yet.
+    void follow(const std::vector<int>& previous);
     int count() const { return m_count; }
     const std::vector<bool>& usedFlags() const { return m_used; }
 

@@ -228,7 +228,10 @@ TEST(AppController, TheStoredFolderAndSelectionAreRestored)
     } cases[] = {
         {"WallDir=" + pics.toUtf8() + "\nNowWallPaper=1\n", pics, 1},
         {"WallDir=" + pics.toUtf8() + "\nNowWallPaper=2\n", pics, -1}, // beyond the list
-        {"WallDir=" + rig.dir.filePath("gone").toUtf8() + "\nNowWallPaper=0\n", rig.dir.path(), 0},
+        // Not there: kept, with its selection, for when it appears (the list meanwhile shows
+        // the program folder).
+        {"WallDir=" + rig.dir.filePath("gone").toUtf8() + "\nNowWallPaper=0\n",
+         rig.dir.filePath("gone"), 0},
     };
     for (const auto& c : cases) {
         rig.writeSettings("[Main]\n" + c.stored);
@@ -619,12 +622,14 @@ TEST(AppController, TheHotkeyIsRestoredBeforeItIsTurnedOnAndTurnedOffAfterTheSet
     EXPECT_EQ(rig.stored("HotKey", "Key"), "F9");
 
     // A combination that cannot be had leaves the box off: the box never claims what is not so.
+    // The choice stays in the file, and the next start tries again.
     Rig refused;
     refused.hotkey.refuse = true;
     refused.writeSettings("[HotKey]\nEnabled=1\n");
     refused.controller->load();
-    EXPECT_EQ(refused.controller->settings().enabled, 0);
     EXPECT_FALSE(refused.hotkey.state.enabled);
+    refused.controller->endBySystem();
+    EXPECT_EQ(refused.stored("HotKey", "Enabled"), "1");
 }
 
 TEST(AppController, PickingAColourRedrawsThePreviewAtOnce)
@@ -920,6 +925,74 @@ TEST(AppController, TheListFollowsItsFolderAndKeepsTheSelectionByName)
     ASSERT_TRUE(QFile::remove(pics + "/bb.bmp"));
     ASSERT_TRUE(waitUntil([&] { return rig.controller->browser().count() == 3; }));
     EXPECT_EQ(rig.controller->browser().selected(), -1);
+}
+
+TEST(AppController, AfterThePictureOnScreenIsDeletedTheNextChangeShowsTheOneAfterIt)
+{
+    const struct
+    {
+        std::int16_t order;
+        QColor next;
+    } cases[] = {
+        {1, Qt::blue}, // ascending: c after the deleted b
+        {2, Qt::red},  // descending: a before it
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        const QString pics = makeThreePictures(rig);
+        rig.writeSettings(("[Main]\nWallDir=" + pics +
+                           "\nNowWallPaper=0\nChangeMode=" + QString::number(c.order) + "\n")
+                              .toUtf8());
+        rig.controller->load();
+        rig.controller->applyEntry(1); // b on screen
+        ASSERT_EQ(rig.desktop.shown.size(), 1);
+        ASSERT_TRUE(QFile::remove(pics + "/b.bmp"));
+        ASSERT_TRUE(waitUntil([&] { return rig.controller->browser().count() == 2; }));
+        rig.controller->changeNow();
+        ASSERT_EQ(rig.desktop.shown.size(), 2);
+        EXPECT_EQ(centreOf(rig.desktop.shown[1]), c.next) << c.order;
+    }
+}
+
+TEST(AppController, AStoredFolderThatIsNotThereIsKeptToldOnceAndTakenUpWhenItAppears)
+{
+    Rig rig;
+    const QString drive = rig.dir.filePath("drive");
+    rig.writeSettings(("[Main]\nWallDir=" + drive + "\nNowWallPaper=2\n").toUtf8());
+    rig.controller->load();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rig.prompts.errors.size(), 1);
+    EXPECT_TRUE(rig.prompts.errors[0].contains(drive)) << rig.prompts.errors[0].toStdString();
+    EXPECT_EQ(rig.controller->browser().folder(), rig.dir.path());
+    // The file written now keeps the folder and its selection.
+    ASSERT_TRUE(rig.controller->saveSettings(true));
+    EXPECT_EQ(rig.stored("Main", "WallDir"), drive);
+    EXPECT_EQ(rig.stored("Main", "NowWallPaper"), "2");
+
+    // The drive is mounted: its pictures are listed and the stored one is selected and shown in
+    // the preview.
+    const QString staging = makeThreePictures(rig);
+    ASSERT_TRUE(QDir().rename(staging, drive));
+    ASSERT_TRUE(waitUntil([&] { return rig.controller->browser().folder() == drive; }));
+    EXPECT_EQ(rig.controller->browser().files(), (QStringList{"a.bmp", "b.bmp", "c.bmp"}));
+    EXPECT_EQ(rig.controller->browser().selected(), 2);
+    EXPECT_EQ(centreOf(rig.controller->change().preview()), QColor(Qt::blue));
+    rig.controller->endBySystem();
+    EXPECT_EQ(rig.stored("Main", "WallDir"), drive);
+    EXPECT_EQ(rig.stored("Main", "NowWallPaper"), "2");
+    EXPECT_EQ(rig.prompts.errors.size(), 1);
+
+    // Another folder chosen while it is away is the one stored.
+    Rig chosen;
+    const QString pics = makeThreePictures(chosen);
+    chosen.writeSettings(
+        ("[Main]\nWallDir=" + chosen.dir.filePath("drive") + "\nNowWallPaper=2\n").toUtf8());
+    chosen.controller->load();
+    chosen.controller->changeFolder(pics);
+    chosen.controller->selectEntry(1);
+    chosen.controller->endBySystem();
+    EXPECT_EQ(chosen.stored("Main", "WallDir"), pics);
+    EXPECT_EQ(chosen.stored("Main", "NowWallPaper"), "1");
 }
 
 TEST(AppController, AChangeWhosePictureOrFolderIsGoneChangesNothingAndSaysSo)

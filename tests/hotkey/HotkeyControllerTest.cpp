@@ -416,6 +416,70 @@ TEST(OnOffRule, ALaterRefusalOrLossTurnsTheBoxOffAndTellsTheUser)
     }
 }
 
+TEST(OnOffRule, TheChoiceToUseTheHotkeyOutlivesACombinationThatCannotBeHad)
+{
+    const auto taken = [] {
+        return HotkeyResult::refused(
+            HotkeyOutcome::Taken, QStringLiteral("fake"),
+            QStringLiteral("Ctrl+F12 はほかのプログラムがすでに使っています。"));
+    };
+    const auto registered = [] {
+        return HotkeyResult::registered(QStringLiteral("fake"));
+    };
+    const auto pending = [] {
+        return HotkeyResult::pending(QStringLiteral("fake"));
+    };
+    enum class Then
+    {
+        Nothing,
+        DesktopRefuses, // the desktop's later answer, or the key taken away
+        UserTurnsOff,
+        UserTurnsOnAgain, // the key is free again
+    };
+    const struct
+    {
+        const char* what;
+        std::optional<HotkeyResult> firstAnswer; // none: never turned on
+        Then then;
+        bool box;
+        bool kept; // what the settings keep
+    } cases[] = {
+        {"never turned on", std::nullopt, Then::Nothing, false, false},
+        {"registered", registered(), Then::Nothing, true, true},
+        {"taken by another program", taken(), Then::Nothing, false, true},
+        {"taken, then turned on again", taken(), Then::UserTurnsOnAgain, true, true},
+        {"taken, then turned on again and off", taken(), Then::UserTurnsOff, false, false},
+        {"pending, then refused", pending(), Then::DesktopRefuses, false, true},
+        {"registered, then taken away", registered(), Then::DesktopRefuses, false, true},
+        {"registered, then turned off", registered(), Then::UserTurnsOff, false, false},
+    };
+    for (const auto& c : cases) {
+        FakeGlobalHotkey hotkey;
+        HotkeyController controller(&hotkey);
+        if (c.firstAnswer) {
+            hotkey.answers.push_back(*c.firstAnswer);
+            controller.setEnabled(true);
+        }
+        switch (c.then) {
+        case Then::Nothing:
+            break;
+        case Then::DesktopRefuses:
+            hotkey.answer(taken());
+            break;
+        case Then::UserTurnsOff:
+            if (!controller.state().checked)
+                controller.setEnabled(true);
+            controller.setEnabled(false);
+            break;
+        case Then::UserTurnsOnAgain:
+            controller.setEnabled(true);
+            break;
+        }
+        EXPECT_EQ(controller.state().checked, c.box) << c.what;
+        EXPECT_EQ(controller.hotkeySettings().enabled, c.kept) << c.what;
+    }
+}
+
 TEST(OnOffRule, AnswersArrivingWhileOffAreIgnored)
 {
     FakeGlobalHotkey hotkey;

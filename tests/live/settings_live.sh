@@ -144,7 +144,7 @@ check "the hotkey's keys stay" test "$(ini Key)+$(ini Ctrl)" = F12+1
 check "the stored selection stays" test "$(ini NowWallPaper)" = 0
 check "timed changes stay on" test "$(ini EnableTimer)" = 1
 check "random order stays" test "$(ini ChangeMode)" = 3
-check "the hotkey that could not be had is stored off" test "$(ini Enabled)" = 0
+check "the hotkey that could not be had stays chosen" test "$(ini Enabled)" = 1
 check "WallPaper.bmp is unchanged at the end" test "$(md5sum <"$folder/WallPaper.bmp")" = "$before"
 
 # Two SIGTERMs in a row, with the box open, end it just as well.

@@ -80,17 +80,24 @@ public:
 };
 
 // Holds the hotkey's field and boxes like the real one, records how it is driven and refuses
-// registration when told to.
+// registration when told to. `state.enabled` is the box; the settings get the user's choice,
+// which a refusal leaves on.
 class FakeHotkeyPort : public HotkeyPort
 {
 public:
     QStringList calls;
     bool refuse = false;
     HotkeySettings state;
+    bool chosen = false;
     // Runs when a registration is refused, as the real hotkey tells its failure.
     std::function<void()> onRefusal;
 
-    HotkeySettings hotkeySettings() const override { return state; }
+    HotkeySettings hotkeySettings() const override
+    {
+        HotkeySettings settings = state;
+        settings.enabled = chosen;
+        return settings;
+    }
     bool setKeyText(const QString& keyText) override
     {
         calls << "key " + keyText;
@@ -112,6 +119,7 @@ public:
     bool setEnabled(bool on) override
     {
         calls << QStringLiteral("enabled %1").arg(int(on));
+        chosen = on;
         state.enabled = on && !refuse;
         if (on && refuse && onRefusal)
             onRefusal();

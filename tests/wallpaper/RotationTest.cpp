@@ -70,6 +70,38 @@ TEST(Rotation, SwitchingOrderKeepsTheFlagsAndANewFolderClearsThem)
     EXPECT_EQ(r.usedFlags().size(), 1u); // bound max(count - 1, 0)
 }
 
+TEST(Rotation, AListReadAgainKeepsTheFlagsOfTheEntriesThatRemain)
+{
+    // Flags before: entries 1 and 3 of five were shown in this cycle.
+    const std::vector<bool> before = {false, true, false, true, false};
+    const struct
+    {
+        const char* what;
+        std::vector<int> previous; // where each new entry was, -1 for a new one
+        std::vector<bool> after;
+    } cases[] = {
+        {"nothing moved", {0, 1, 2, 3, 4}, {false, true, false, true, false}},
+        {"entry 1 removed", {0, 2, 3, 4}, {false, false, true, false}},
+        {"entry 2 removed", {0, 1, 3, 4}, {false, true, true, false}},
+        {"one added at the front", {-1, 0, 1, 2, 3, 4}, {false, false, true, false, true, false}},
+        {"one added, one removed", {0, 1, -1, 3}, {false, true, false, true}},
+        {"all gone", {}, {false}}, // bound max(count - 1, 0)
+    };
+    for (const auto& c : cases) {
+        Rotation r;
+        r.reset(5);
+        // Shown at random until exactly entries 1 and 3 are flagged.
+        while (r.usedFlags() != before) {
+            r.reset(5);
+            int index = r.advance(-1, ChangeOrder::Random);
+            index = r.advance(index, ChangeOrder::Random);
+        }
+        r.follow(c.previous);
+        EXPECT_EQ(r.count(), static_cast<int>(c.previous.size())) << c.what;
+        EXPECT_EQ(r.usedFlags(), c.after) << c.what;
+    }
+}
+
 TEST(Rotation, RandomAlwaysEndsWithinTheList)
 {
     // One entry: the only candidate is the one on screen.

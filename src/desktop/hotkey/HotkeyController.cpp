@@ -92,7 +92,7 @@ bool HotkeyController::setModifiers(bool ctrl, bool alt, bool shift)
 
 HotkeySettings HotkeyController::hotkeySettings() const
 {
-    return {m_state.keyText, m_state.ctrl, m_state.alt, m_state.shift, m_state.checked};
+    return {m_state.keyText, m_state.ctrl, m_state.alt, m_state.shift, m_chosen};
 }
 
 HotkeyModifiers HotkeyController::modifiers() const
@@ -140,6 +140,7 @@ bool HotkeyController::captureKey(int qtKey, Qt::KeyboardModifiers modifiers,
 
 bool HotkeyController::setEnabled(bool on)
 {
+    m_chosen = on;
     if (on)
         turnOn();
     else

@@ -39,7 +39,9 @@ HotkeyModifiers hotkeyModifiers(bool ctrl, bool alt, bool shift);
 // Registering and listening are always undone together, and never done twice. A combination
 // that cannot be registered (taken by another program, kept by the system, a desktop without
 // global hotkeys) is told to the user through registrationFailed(), and the box goes back off:
-// a hotkey that would never fire is not shown as on.
+// a hotkey that would never fire is not shown as on. The user's choice stays on all the same,
+// and is what the settings keep: another program holding the key at one start does not turn
+// the hotkey off for good, and the next start tries again. Only turning it off changes that.
 class HotkeyController : public QObject, public HotkeyPort
 {
     Q_OBJECT
@@ -59,6 +61,8 @@ public:
     // turning on failed.
     bool setEnabled(bool on) override;
 
+    // The field, the boxes and the choice to use the hotkey (`enabled`, on also while the
+    // combination cannot be had).
     HotkeySettings hotkeySettings() const override;
 
     // A key press in the field: the key's name goes into the field, and for any key but Shift,
@@ -91,6 +95,8 @@ private:
 
     GlobalHotkey* m_hotkey = nullptr;
     HotkeyState m_state;
+    // The hotkey is wanted: turned on and not turned off since, whether or not it could be had.
+    bool m_chosen = false;
     bool m_installed = false;
     QMetaObject::Connection m_receiver;
 };
