@@ -978,6 +978,24 @@ TEST(AppController, AFolderWhoseNameIsNotUtf8IsChosenStoredAndRestored)
     EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::green));
 }
 
+TEST(AppController, AnEmptyFolderWhoseNameIsNotUtf8IsNotToldAsGone)
+{
+    Rig rig;
+    const QByteArray raw = QFile::encodeName(rig.dir.path()) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
+    rig.controller->load();
+    rig.controller->changeFolder(NativeFiles::decodeName(raw));
+    ASSERT_EQ(rig.controller->browser().folder(), NativeFiles::decodeName(raw));
+    rig.controller->changeNow();
+    EXPECT_TRUE(rig.controller->change().problem().isEmpty())
+        << rig.controller->change().problem().toStdString();
+    EXPECT_TRUE(rig.desktop.shown.empty());
+    // Gone, it is.
+    ASSERT_EQ(::rmdir(raw.constData()), 0);
+    rig.controller->changeNow();
+    EXPECT_TRUE(rig.controller->change().problem().contains(QStringLiteral("見つかりません")));
+}
+
 TEST(AppController, APictureWhoseNameIsNotUtf8GoesOnTheDesktop)
 {
     Rig rig;
