@@ -46,10 +46,9 @@ FolderTreeModel::Node* FolderTreeModel::nodeOf(const QModelIndex& index) const
 
 int FolderTreeModel::rowOf(const Node* node) const
 {
-    const auto& siblings = node->parent->children;
-    const auto at = std::find_if(siblings.begin(), siblings.end(),
-                                 [node](const auto& sibling) { return sibling.get() == node; });
-    return static_cast<int>(at - siblings.begin());
+    // Siblings are in order and their names differ: found by halves, as views ask for a row's
+    // parent all the time.
+    return static_cast<int>(insertionRow(node->parent, node->name));
 }
 
 QModelIndex FolderTreeModel::indexOf(const Node* node) const
