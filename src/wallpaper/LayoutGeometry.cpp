@@ -18,6 +18,21 @@ double single(double numerator, double denominator)
     return static_cast<double>(static_cast<float>(numerator / denominator));
 }
 
+// One side of previewCentrePart: the part from `start`, `length` long, of a picture `own` long
+// on a screen `screen` long, in a preview `outer` long; `whole` is the picture's place along this
+// side as previewCentreRect gives it (position and size).
+std::pair<int, int> previewCentreSpan(int own, int screen, int outer, int start, int length,
+                                      std::pair<int, int> whole)
+{
+    if (start <= 0 && start + length >= own)
+        return whole;
+    const double scale = single(outer, screen);
+    const double origin = outer / 2.0 - (own / 2.0) * scale;
+    const int from = roundToInt(origin + start * scale);
+    const int to = roundToInt(origin + (static_cast<double>(start) + length) * scale);
+    return {from, to - from};
+}
+
 } // namespace
 
 int roundToInt(double value)
@@ -70,25 +85,6 @@ QRect previewCentreRect(QSize picture, QSize screen, QSize previewOuter)
             roundToInt(single(w0 * w2, screen.width())),
             roundToInt(single(h0 * h2, screen.height()))};
 }
-
-namespace {
-
-// One side of previewCentrePart: the part from `start`, `length` long, of a picture `own` long
-// on a screen `screen` long, in a preview `outer` long; `whole` is the picture's place along this
-// side as previewCentreRect gives it (position and size).
-std::pair<int, int> previewCentreSpan(int own, int screen, int outer, int start, int length,
-                                      std::pair<int, int> whole)
-{
-    if (start <= 0 && start + length >= own)
-        return whole;
-    const double scale = single(outer, screen);
-    const double origin = outer / 2.0 - (own / 2.0) * scale;
-    const int from = roundToInt(origin + start * scale);
-    const int to = roundToInt(origin + (static_cast<double>(start) + length) * scale);
-    return {from, to - from};
-}
-
-} // namespace
 
 QRect previewCentrePart(QSize picture, QSize screen, QSize previewOuter, QRect shown)
 {
