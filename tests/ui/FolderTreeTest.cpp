@@ -122,6 +122,16 @@ TEST(FolderTree, TheProviderLivesAsLongAsTheModelThatOwnsIt)
     EXPECT_TRUE(provider.isNull());
 }
 
+TEST(FolderTree, TheTreesProviderLivesAsLongAsItsModel)
+{
+    auto* model = new FolderTreeModel;
+    QPointer<QObject> provider = dynamic_cast<QObject*>(model->iconProvider());
+    ASSERT_FALSE(provider.isNull());
+    EXPECT_NE(dynamic_cast<FolderIconProvider*>(model->iconProvider()), nullptr);
+    delete model;
+    EXPECT_TRUE(provider.isNull());
+}
+
 TEST(FolderTree, AFolderWhoseNameIsNotUtf8IsListedAndCanBeChosen)
 {
     Rig rig;
