@@ -27,7 +27,7 @@ FolderBrowser::DriveResult FolderBrowser::setDrive(const QString& rootPath, QStr
     if (!m_volumes.isReady(rootPath))
         return DriveResult::NotReady;
     QString target = m_folderOfDrive.value(rootPath, rootPath);
-    if (!QFileInfo(target).isDir())
+    if (!NativeFiles::isFolder(target))
         target = rootPath; // the folder last used there is gone
     // Back on the drive of the current folder: the folder does not change, so the list is not
     // read again (its entries and the selection in it stay as they are).
@@ -38,14 +38,14 @@ FolderBrowser::DriveResult FolderBrowser::setDrive(const QString& rootPath, QStr
 
 bool FolderBrowser::setFolder(const QString& path, QString* error)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir()) {
+    // By the name the folder really has, which need not be one Qt can reach (see NativeFiles).
+    if (path.isEmpty() || !NativeFiles::isFolder(path)) {
         if (error)
             *error = QStringLiteral("フォルダ %1 が見つかりません。")
-                         .arg(QDir::toNativeSeparators(path));
+                         .arg(QDir::toNativeSeparators(NativeFiles::shownName(path)));
         return false;
     }
-    m_folder = QDir::cleanPath(info.absoluteFilePath());
+    m_folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     bool readable = true;
     m_files = listPictures(m_folder, &readable);
     const QString drive = volumeOf(m_folder);
@@ -56,7 +56,7 @@ bool FolderBrowser::setFolder(const QString& path, QString* error)
     if (!readable) {
         if (error)
             *error = QStringLiteral("フォルダ %1 を読めません。")
-                         .arg(QDir::toNativeSeparators(m_folder));
+                         .arg(QDir::toNativeSeparators(NativeFiles::shownName(m_folder)));
         return false;
     }
     return true;
@@ -64,9 +64,8 @@ bool FolderBrowser::setFolder(const QString& path, QString* error)
 
 QStringList FolderBrowser::listPictures(const QString& folder, bool* readable)
 {
-    const QDir dir(folder);
     if (readable)
-        *readable = dir.exists() && dir.isReadable();
+        *readable = NativeFiles::canList(folder);
     // "*.bmp;*.gif;*.jpg" without regard to letter case, on every platform; by the names the
     // files really have, also those that are not UTF-8 (Qt's own listing leaves them out).
     QStringList names;

@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 #include "common/NumberText.h"
+#include "platform/NativeFiles.h"
 
 #include <limits>
 
@@ -50,7 +51,8 @@ SettingValue convert(const SettingEntry& entry, const QString& text)
 {
     switch (entry.kind) {
     case T::Text:
-        return text;
+        // A folder whose name is not text is stored as a file URI (see NativeFiles::pathText).
+        return entry.key == K::WallDir ? NativeFiles::pathFromText(text) : text;
     case T::Int16:
         if (const auto v = toInt16(leadingNumber(text.toStdString())))
             return *v;
@@ -112,7 +114,8 @@ SettingValue convertSetting(SettingKey key, const QString& text)
 
 QString settingText(SettingKey key, const SettingValue& value)
 {
-    (void)key;
+    if (key == K::WallDir)
+        return NativeFiles::pathText(std::get<QString>(value));
     return std::visit(
         [](const auto& v) -> QString {
             using V = std::decay_t<decltype(v)>;

@@ -84,7 +84,7 @@ void ChangeCommand::changeNow(ChangeOrder order)
     if (!m_browser.advance(order)) {
         // Nothing changes, not even the time of the last change; a folder that went away is
         // told, as it is not the user's empty folder.
-        if (!m_browser.folder().isEmpty() && !QFileInfo(m_browser.folder()).isDir())
+        if (!m_browser.folder().isEmpty() && !NativeFiles::isFolder(m_browser.folder()))
             report(QStringLiteral("フォルダ %1 が見つかりません。")
                        .arg(QDir::toNativeSeparators(m_browser.folder())));
         return;

@@ -18,10 +18,17 @@ namespace NativeFiles {
 // (a leading dot) left out, in no particular order. Empty when the folder cannot be read.
 QStringList regularFiles(const QString& folder);
 
+// The names of the folders in `folder` (a link counts as what it points to), hidden ones left
+// out, in no particular order. Empty when the folder cannot be read.
+QStringList subfolders(const QString& folder);
+
 // Whether `path` names anything, and whether that is a regular file (a FIFO, a device or a
 // folder is not).
 bool exists(const QString& path);
 bool isRegularFile(const QString& path);
+// Whether `path` is a folder (or a link to one), and whether its entries can be listed.
+bool isFolder(const QString& path);
+bool canList(const QString& folder);
 
 // Opens a regular file for reading. Anything else fails without waiting: opening a FIFO that
 // has no writer would otherwise block.
@@ -35,6 +42,17 @@ void syncFolderOf(const QString& path);
 // The name as the file system has it, and back (UTF-8 text plus the stand-ins above).
 QByteArray encodeName(const QString& name);
 QString decodeName(const QByteArray& bytes);
+
+// The name as it is shown: each stand-in as U+FFFD, the mark for what cannot be shown exactly.
+QString shownName(const QString& name);
+
+// A path as text a text file can hold (the settings), and back. A path that is text stays as it
+// is. One with stand-ins, which no text encoding can hold, becomes a file URI with its bytes
+// percent-escaped (file:///srv/%95%C7%8E%86), as the desktop's own files write such names;
+// pathFromText reads that back as the path with the same stand-ins, and any other text as the
+// path it is.
+QString pathText(const QString& path);
+QString pathFromText(const QString& text);
 
 } // namespace NativeFiles
 

@@ -1,6 +1,6 @@
 #include "MainWindowBinder.h"
 
-#include "FolderIconProvider.h"
+#include "FolderTreeModel.h"
 #include "MainWindow.h"
 #include "UpDownSpinner.h"
 #include "core/AppController.h"
@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,21 +123,10 @@ void MainWindowBinder::connectControls()
     // The picture folder browser.
     w->driveList()->setToolTip(QStringLiteral("壁紙ファイルのあるドライブを指定します"));
     w->folderList()->setToolTip(QStringLiteral("壁紙ファイルのあるフォルダを指定します"));
-    m_folders = new QFileSystemModel(this);
-    m_folders->setIconProvider(new FolderIconProvider(m_folders));
-    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_folders->setReadOnly(true);
+    m_folders = new FolderTreeModel(this);
     w->folderList()->setModel(m_folders);
-    for (int column = 1; column < m_folders->columnCount(); ++column)
-        w->folderList()->hideColumn(column);
-    // The folder model loads in the background: show the current folder once its branch is there.
-    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-        if (m_treeFolder == path || m_treeFolder.startsWith(path + QLatin1Char('/')) ||
-            path == QLatin1String("/"))
-            revealFolder();
-    });
-    // Rows arrive sorted a little later than the directory itself.
-    connect(m_folders, &QFileSystemModel::layoutChanged, this, &MainWindowBinder::revealFolder);
+    // A folder opened again shows the subfolders it has now.
+    connect(w->folderList(), &QTreeView::expanded, m_folders, &FolderTreeModel::refresh);
     connect(w->driveList(), &QComboBox::activated, this, [this](int row) {
         m_controller->changeDrive(m_window->driveList()->itemData(row).toString());
     });
@@ -158,11 +146,8 @@ void MainWindowBinder::connectControls()
 
 void MainWindowBinder::revealFolder()
 {
-    // The folder model fills and sorts its rows in the background, so the folder is brought into
-    // view again as they arrive, for a moment after it was chosen or the window was shown; after
-    // that the user's own scrolling is left alone.
-    if (m_revealUntil.hasExpired())
-        return;
+    // When the folder was chosen or the window is shown; otherwise the user's own scrolling is
+    // left alone. The folder model reads the folders on the way to it as it is asked.
     const QModelIndex index = m_folders->index(m_treeFolder);
     if (!index.isValid())
         return;
@@ -246,13 +231,11 @@ void MainWindowBinder::refreshBrowser()
     const QString volume = browser.folderVolume();
     const QString root = volume.isEmpty() ? folder : volume;
     if (root != m_treeRoot) {
-        m_folders->setRootPath(root);
         tree->setRootIndex(m_folders->index(root));
         m_treeRoot = root;
     }
     if (folder != m_treeFolder) {
         m_treeFolder = folder;
-        m_revealUntil.setRemainingTime(kRevealMilliseconds);
         revealFolder();
     }
 
@@ -410,7 +393,6 @@ bool MainWindowBinder::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Show:
         // A hidden tree cannot scroll: show the current folder once the window is in view.
-        m_revealUntil.setRemainingTime(kRevealMilliseconds);
         QTimer::singleShot(0, this, &MainWindowBinder::revealFolder);
         break;
     case QEvent::WindowStateChange:

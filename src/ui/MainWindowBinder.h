@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
-
-class QFileSystemModel;
 
 namespace vernoa {
 
 class AppController;
+class FolderTreeModel;
 class HotkeyController;
 class MainWindow;
 
@@ -43,11 +41,9 @@ private:
     MainWindow* m_window;
     HotkeyController* m_hotkey = nullptr;
     int m_timerIcon = -1; // the window's icon: -1 none yet, 0 off, 1 on
-    QFileSystemModel* m_folders = nullptr;
+    FolderTreeModel* m_folders = nullptr;
     QString m_treeRoot;
     QString m_treeFolder;
-    QDeadlineTimer m_revealUntil;
-    static constexpr int kRevealMilliseconds = 3000;
     AppController* m_controller;
     bool m_updating = false;
 };

@@ -27,22 +27,27 @@ bool drawable(const QImage& image, QSize pictureSize, QRect region, QRect target
     return !image.isNull() && !pictureSize.isEmpty() && !target.isEmpty() && !region.isEmpty();
 }
 
-// Draws `image`, which shows `region` of a picture of `pictureSize`, where that region falls when
-// the whole picture is drawn into `target`: unscaled when the sizes agree, else with the smooth
+// Draws `image` into `placed`: unscaled when the sizes agree, else with the smooth
 // (area-averaging) scaling that stands in for the halftone stretch.
-void drawPicturePart(QPainter& painter, const QImage& image, QSize pictureSize, QRect region,
-                     QRect target)
+void drawPlaced(QPainter& painter, const QImage& image, QRect placed)
 {
-    if (!drawable(image, pictureSize, region, target))
-        return;
-    const QRect placed = placedRect(pictureSize, region, target);
-    if (placed.isEmpty())
+    if (image.isNull() || placed.isEmpty())
         return;
     if (placed.size() == image.size())
         painter.drawImage(placed.topLeft(), image);
     else
         painter.drawImage(placed.topLeft(), image.scaled(placed.size(), Qt::IgnoreAspectRatio,
                                                          Qt::SmoothTransformation));
+}
+
+// Draws `image`, which shows `region` of a picture of `pictureSize`, where that region falls when
+// the whole picture is drawn into `target`.
+void drawPicturePart(QPainter& painter, const QImage& image, QSize pictureSize, QRect region,
+                     QRect target)
+{
+    if (!drawable(image, pictureSize, region, target))
+        return;
+    drawPlaced(painter, image, placedRect(pictureSize, region, target));
 }
 
 // Whether the picture, drawn into `target`, lands unscaled on every pixel of the canvas and
@@ -218,15 +223,16 @@ void CanvasComposer::drawPreview(RenderMode mode, const SourcePicture& picture,
     switch (mode) {
     case RenderMode::Centre: {
         // From the canvas: the rectangle the picture occupies there, scaled by the outer size.
-        // Only the part inside the canvas exists to be copied.
+        // Only the part inside the canvas exists to be copied, and it lands where that part of
+        // the picture belongs.
         QImage preview = filledImage(m_frame.drawing, background);
         const QRect onCanvas = centreRect(picture.size, screen);
         const QRect visible = onCanvas.intersected(canvas.rect());
         if (!visible.isEmpty()) {
             QPainter painter(&preview);
-            drawPicturePart(painter, canvas.copy(visible), onCanvas.size(),
-                            visible.translated(-onCanvas.topLeft()),
-                            previewCentreRect(picture.size, screen, m_frame.outer));
+            drawPlaced(painter, canvas.copy(visible),
+                       previewCentrePart(picture.size, screen, m_frame.outer,
+                                         visible.translated(-onCanvas.topLeft())));
         }
         into.preview = preview;
         break;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace vernoa {
 
@@ -15,6 +16,21 @@ namespace {
 double single(double numerator, double denominator)
 {
     return static_cast<double>(static_cast<float>(numerator / denominator));
+}
+
+// One side of previewCentrePart: the part from `start`, `length` long, of a picture `own` long
+// on a screen `screen` long, in a preview `outer` long; `whole` is the picture's place along this
+// side as previewCentreRect gives it (position and size).
+std::pair<int, int> previewCentreSpan(int own, int screen, int outer, int start, int length,
+                                      std::pair<int, int> whole)
+{
+    if (start <= 0 && start + length >= own)
+        return whole;
+    const double scale = single(outer, screen);
+    const double origin = outer / 2.0 - (own / 2.0) * scale;
+    const int from = roundToInt(origin + start * scale);
+    const int to = roundToInt(origin + (static_cast<double>(start) + length) * scale);
+    return {from, to - from};
 }
 
 } // namespace
@@ -68,6 +84,17 @@ QRect previewCentreRect(QSize picture, QSize screen, QSize previewOuter)
     return {roundToInt(w2 / 2.0 - (w0 / 2.0) * scaleX), roundToInt(h2 / 2.0 - (h0 / 2.0) * scaleY),
             roundToInt(single(w0 * w2, screen.width())),
             roundToInt(single(h0 * h2, screen.height()))};
+}
+
+QRect previewCentrePart(QSize picture, QSize screen, QSize previewOuter, QRect shown)
+{
+    const QRect whole = previewCentreRect(picture, screen, previewOuter);
+    const auto [x, width] = previewCentreSpan(picture.width(), screen.width(), previewOuter.width(),
+                                              shown.x(), shown.width(), {whole.x(), whole.width()});
+    const auto [y, height] =
+        previewCentreSpan(picture.height(), screen.height(), previewOuter.height(), shown.y(),
+                          shown.height(), {whole.y(), whole.height()});
+    return {x, y, width, height};
 }
 
 QRect previewFitRect(QSize picture, QSize screen, QSize previewOuter)

@@ -36,6 +36,15 @@ QRect fitRect(QSize picture, QSize screen);
 // round(W2/2 − (W0/2)·(W2/W1)), round(H2/2 − (H0/2)·(H2/H1)), round(W0·W2/W1) × round(H0·H2/H1).
 QRect previewCentreRect(QSize picture, QSize screen, QSize previewOuter);
 
+// Where the part `shown` of a centred picture (in the picture's own pixels: what the canvas
+// holds of it) lands in the preview. Along a side the screen shows whole, exactly as
+// previewCentreRect. Along a side the screen cuts, the part's edges are placed from the picture's
+// unrounded position, (W2/2 − (W0/2)·(W2/W1)) + x·(W2/W1): rounded first, that position can lie
+// up to half a pixel from where the picture belongs, and the part's edge, scaled from it, then
+// lands a pixel inside the preview with a line of background beyond it. So placed, a picture
+// larger than the screen covers the whole preview.
+QRect previewCentrePart(QSize picture, QSize screen, QSize previewOuter, QRect shown);
+
 // Preview of the fit layout: round(W2/2 − (W0·s/2)·(W2/W1)), round(H2/2 − (H0·s/2)·(H2/H1)),
 // round(W0·s·W2/W1) × round(H0·s·H2/H1).
 QRect previewFitRect(QSize picture, QSize screen, QSize previewOuter);

@@ -133,6 +133,10 @@ void PictureLoader::readHeader()
         return;
     }
     m_storedSize = m_reader->size();
+    // A BMP whose rows are stored from the top down says so by a negative height, and Qt's
+    // reader reports that height as it is stored, though it decodes such a file upright.
+    if (m_format == "bmp" && m_storedSize.height() < 0)
+        m_storedSize.setHeight(-m_storedSize.height());
     m_transformation = static_cast<int>(m_reader->transformation());
     if (m_file->ranOut() && m_format == "jpeg") {
         m_problem = PictureProblem::Truncated; // it ends inside its own header

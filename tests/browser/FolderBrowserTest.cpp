@@ -36,7 +36,7 @@ TEST(FolderBrowser, ListsPicturesOfAnyLetterCaseInNameOrder)
 // A name of bytes that need not be UTF-8, written as the file system has it.
 void writeRaw(const QString& folder, const QByteArray& name, const QByteArray& content)
 {
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const QByteArray path = NativeFiles::encodeName(folder) + '/' + name;
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0) << path.toHex().constData();
     ASSERT_EQ(::write(fd, content.constData(), static_cast<size_t>(content.size())),
@@ -84,6 +84,91 @@ TEST(FolderBrowser, NamesThatAreNotUtf8AreListedAndOpenAsTheFilesTheyName)
     EXPECT_FALSE(NativeFiles::openForReading(fifo, dir.filePath("pipe.jpg")));
     EXPECT_TRUE(NativeFiles::exists(dir.filePath("pipe.jpg")));
     EXPECT_FALSE(NativeFiles::isRegularFile(dir.filePath("pipe.jpg")));
+}
+
+// A folder of bytes that need not be UTF-8, made as the file system has it; its path as the
+// browser holds it.
+QString makeRawFolder(const QString& parent, const QByteArray& name)
+{
+    const QByteArray path = QFile::encodeName(parent) + '/' + name;
+    EXPECT_EQ(::mkdir(path.constData(), 0755), 0) << path.toHex().constData();
+    return NativeFiles::decodeName(path);
+}
+
+TEST(FolderBrowser, AFolderWhoseNameIsNotUtf8IsListedAndOpensWithItsPictures)
+{
+    QTemporaryDir dir;
+    // "壁紙" in Shift_JIS, as an archive from Japanese Windows unpacks it; "café" in Latin-1.
+    const QByteArray sjis = "\x95\xC7\x8E\x86";
+    const QString wallpapers = makeRawFolder(dir.path(), sjis);
+    const QString cafe = makeRawFolder(dir.path(), "caf\xE9");
+    QDir(dir.path()).mkdir("plain");
+    QDir(dir.path()).mkdir(".hidden");
+    touch(dir.filePath("file.bmp"));
+    writeRaw(wallpapers, "a.bmp", "picture");
+    writeRaw(wallpapers, "notes.txt", "words");
+
+    QStringList folders = NativeFiles::subfolders(dir.path());
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{NativeFiles::decodeName("caf\xE9"), "plain",
+                                    NativeFiles::decodeName(sjis)}));
+    for (const QString& folder : {wallpapers, cafe}) {
+        EXPECT_TRUE(NativeFiles::isFolder(folder));
+        EXPECT_TRUE(NativeFiles::canList(folder));
+    }
+    EXPECT_FALSE(NativeFiles::isFolder(dir.filePath("file.bmp")));
+    EXPECT_FALSE(NativeFiles::isFolder(dir.filePath("gone")));
+    // Shown as the file list shows such names: U+FFFD for each byte that is not text (0xC7 0x8E
+    // happens to be a character of its own).
+    EXPECT_EQ(NativeFiles::shownName(NativeFiles::decodeName(sjis)),
+              QString(QChar(0xFFFD)) + QChar(0x01CE) + QChar(0xFFFD));
+    EXPECT_EQ(NativeFiles::shownName(QStringLiteral("写真")), QStringLiteral("写真"));
+
+    FakeVolumes volumes;
+    volumes.list = {{"/", "/"}};
+    FolderBrowser browser(volumes);
+    QString error;
+    ASSERT_TRUE(browser.setFolder(wallpapers, &error)) << error.toStdString();
+    EXPECT_EQ(browser.folder(), wallpapers);
+    EXPECT_EQ(browser.files(), QStringList{"a.bmp"});
+    QFile picture;
+    ASSERT_TRUE(NativeFiles::openForReading(picture, browser.filePath(0)));
+    EXPECT_EQ(picture.readAll(), "picture");
+    // Each drive keeps its folder, this one too.
+    ASSERT_TRUE(browser.setFolder(dir.filePath("plain")));
+    EXPECT_EQ(browser.setDrive("/"), FolderBrowser::DriveResult::Ok);
+    EXPECT_EQ(browser.folder(), dir.filePath("plain"));
+}
+
+TEST(NativeFiles, APathIsStoredAsTextAndReadBackAsTheSamePath)
+{
+    struct Case
+    {
+        QByteArray bytes; // the path as the file system has it
+        QString text;     // as a settings file holds it
+    };
+    const std::vector<Case> cases = {
+        {"/home/user/pictures", "/home/user/pictures"},
+        {"/home/user/\xE5\xA3\x81\xE7\xB4\x99", QStringLiteral("/home/user/壁紙")},
+        {"/srv/100% wide", "/srv/100% wide"},
+        // Bytes that are not text: a file URI, every byte beyond ASCII and '%' escaped.
+        {"/srv/\x95\xC7\x8E\x86", "file:///srv/%95%C7%8E%86"},
+        {"/srv/\xE5\xA3\x81/caf\xE9 & 100%", "file:///srv/%E5%A3%81/caf%E9%20&%20100%25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        const QString path = NativeFiles::decodeName(c.bytes);
+        EXPECT_EQ(NativeFiles::pathText(path), c.text);
+        EXPECT_EQ(NativeFiles::pathFromText(c.text), path);
+        EXPECT_EQ(NativeFiles::encodeName(NativeFiles::pathFromText(NativeFiles::pathText(path))),
+                  c.bytes);
+    }
+    // A file URI written by another program, with its host; text that only looks like one.
+    EXPECT_EQ(NativeFiles::pathFromText("file://localhost/srv/%95%C7"),
+              NativeFiles::decodeName("/srv/\x95\xC7"));
+    EXPECT_EQ(NativeFiles::pathFromText("FILE:///srv/a%20b"), "/srv/a b");
+    EXPECT_EQ(NativeFiles::pathFromText("file://server/share"), "file://server/share");
+    EXPECT_EQ(NativeFiles::pathFromText("file:notes"), "file:notes");
 }
 
 TEST(FolderBrowser, FolderChangesReloadTheList)

@@ -1,6 +1,7 @@
 #include "core/AppController.h"
 #include "core/IniSettingsFile.h"
 #include "platform/AnsiCodePage.h"
+#include "platform/NativeFiles.h"
 #include "schedule/ScheduleTexts.h"
 #include "support/ControllerRig.h"
 #include "support/SettingsOrder.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vernoa;
@@ -1018,6 +1020,70 @@ TEST(AppController, AChangeWhosePictureOrFolderIsGoneChangesNothingAndSaysSo)
     EXPECT_TRUE(rig.desktop.shown.isEmpty());
     EXPECT_TRUE(rig.controller->change().problem().contains("pics"));
     EXPECT_EQ(rig.controller->schedule().lastChangeTime(), start);
+}
+
+TEST(AppController, AFolderWhoseNameIsNotUtf8IsChosenStoredAndRestored)
+{
+    Rig rig;
+    // "壁紙" in Shift_JIS, as an archive made on Japanese Windows unpacks it.
+    const QByteArray raw = QFile::encodeName(rig.dir.path()) + "/\x95\xC7\x8E\x86";
+    ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(100, 50, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        picture.save(&buffer, "BMP");
+    }
+    const int fd = ::open((raw + "/a.bmp").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bmp.constData(), static_cast<size_t>(bmp.size())), bmp.size());
+    ::close(fd);
+    const QString folder = NativeFiles::decodeName(raw);
+
+    rig.controller->load();
+    rig.controller->changeFolder(folder);
+    ASSERT_EQ(rig.controller->browser().folder(), folder);
+    ASSERT_EQ(rig.controller->browser().files(), QStringList{"a.bmp"});
+    rig.prompts.answers = {true};
+    ASSERT_TRUE(rig.controller->requestClose());
+
+    // Stored as text a settings file can hold, the file staying UTF-8.
+    QFile file(rig.settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains("\nWallDir=file://" +
+                                 QByteArray(raw).toPercentEncoding("/!$&'()*+,;=:@") + '\n'))
+        << written.constData();
+    EXPECT_EQ(QString::fromUtf8(written).toUtf8(), written);
+
+    // The next start is back in that folder, and its picture goes on the desktop.
+    rig.rebuild();
+    rig.controller->load();
+    EXPECT_EQ(rig.controller->browser().folder(), folder);
+    ASSERT_EQ(rig.controller->browser().count(), 1);
+    rig.controller->changeNow();
+    ASSERT_EQ(rig.desktop.shown.size(), 1);
+    EXPECT_EQ(centreOf(rig.desktop.shown[0]), QColor(Qt::green));
+}
+
+TEST(AppController, AnEmptyFolderWhoseNameIsNotUtf8IsNotToldAsGone)
+{
+    Rig rig;
+    const QByteArray raw = QFile::encodeName(rig.dir.path()) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
+    rig.controller->load();
+    rig.controller->changeFolder(NativeFiles::decodeName(raw));
+    ASSERT_EQ(rig.controller->browser().folder(), NativeFiles::decodeName(raw));
+    rig.controller->changeNow();
+    EXPECT_TRUE(rig.controller->change().problem().isEmpty())
+        << rig.controller->change().problem().toStdString();
+    EXPECT_TRUE(rig.desktop.shown.empty());
+    // Gone, it is.
+    ASSERT_EQ(::rmdir(raw.constData()), 0);
+    rig.controller->changeNow();
+    EXPECT_TRUE(rig.controller->change().problem().contains(QStringLiteral("見つかりません")));
 }
 
 TEST(AppController, APictureWhoseNameIsNotUtf8GoesOnTheDesktop)

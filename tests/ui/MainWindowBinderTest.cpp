@@ -1,12 +1,12 @@
 #include "ui/MainWindowBinder.h"
 #include "support/ControllerRig.h"
+#include "ui/FolderTreeModel.h"
 #include "ui/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +129,7 @@ TEST(MainWindowBinder, TheFolderTreeStaysOnTheFoldersDriveAfterIgnore)
     b.rig.controller->changeDrive(card);
     EXPECT_EQ(b.window.driveList()->currentData().toString(), card);
     QTreeView* tree = b.window.folderList();
-    const auto* folders = static_cast<QFileSystemModel*>(tree->model());
+    const auto* folders = qobject_cast<FolderTreeModel*>(tree->model());
+    ASSERT_NE(folders, nullptr);
     EXPECT_EQ(folders->filePath(tree->rootIndex()), "/");
 }

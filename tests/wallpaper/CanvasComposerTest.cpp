@@ -224,6 +224,54 @@ TEST_F(CanvasComposerTest, CentredPreviewIsThirtyTwoBySixteenAt146_114)
     EXPECT_GT(qGreen(c.preview.pixel(160, 129)), 40);
 }
 
+TEST_F(CanvasComposerTest, ACentredPictureLargerThanTheScreenCoversTheWholePreview)
+{
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        const char* format;
+    } const cases[] = {
+        {"wide.bmp", {1100, 771}, "BMP"},
+        {"photo.jpg", {4001, 2999}, "JPEG"},
+        {"just-over.bmp", {1025, 769}, "BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = save(c.name, encoded(coordinatePicture(c.size), c.format));
+        const Composition composed = m_composer.compose(path, layout(1), kXga, kBack);
+        ASSERT_TRUE(composed.ok()) << composed.error.toStdString();
+        ASSERT_EQ(composed.pictureSize, c.size);
+        ASSERT_EQ(composed.preview.size(), QSize(320, 240));
+        QString first;
+        EXPECT_EQ(countWhere(
+                      composed.preview, [](int, int, QRgb rgb) { return rgb == kBackRgb; }, &first),
+                  0)
+            << first.toStdString();
+        // The canvas's top left corner is the preview's: the picture's pixel there, shrunk.
+        const QPoint corner = -centreRect(c.size, kXga).topLeft();
+        EXPECT_TRUE(test::near(composed.preview.pixel(0, 0),
+                               coordinateColour(corner.x() + 1, corner.y() + 1), 12))
+            << std::hex << composed.preview.pixel(0, 0);
+    }
+}
+
+TEST_F(CanvasComposerTest, ACentredPictureCutOnOneSideSpansThePreviewThatWay)
+{
+    // 2000 × 100: the band of the picture's own height at y = 106, across the whole preview.
+    const QString path = saveBmp("band.bmp", coordinatePicture({2000, 100}));
+    const Composition c = m_composer.compose(path, layout(1), kXga, kBack);
+    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    const QRect band(0, 106, 320, 32);
+    QString first;
+    EXPECT_EQ(countWhere(
+                  c.preview,
+                  [&](int x, int y, QRgb rgb) { return band.contains(x, y) == (rgb == kBackRgb); },
+                  &first),
+              0)
+        << first.toStdString();
+}
+
 TEST_F(CanvasComposerTest, FittedPreviewIsABandOf324By122WhoseLastColumnsAreCut)
 {
     // Dark grey with a green stripe on the left and a white one on the right, 24 pixels each:

@@ -63,6 +63,34 @@ TEST(LayoutGeometry, PreviewRectsUseTheOuterSize)
     EXPECT_EQ(previewFitRect({0, 10}, kXga, kOuter), QRect());
 }
 
+TEST(LayoutGeometry, TheShownPartOfACentredPictureLandsWhereItBelongsInThePreview)
+{
+    struct Case
+    {
+        QSize picture;
+        QRect shown; // what the 1024 × 768 canvas holds of it
+        QRect expected;
+    } const cases[] = {
+        // Shown whole: exactly the picture's preview rectangle.
+        {{100, 50}, {0, 0, 100, 50}, {146, 114, 32, 16}},
+        {kXga, {0, 0, 1024, 768}, {0, 0, 324, 244}},
+        // Larger than the screen: the picture lies at −12.02, −0.48 (rounded −12, 0), so its
+        // lines from 2 land at 0.16, not at 0.64 → 1 below a line of background.
+        {{1100, 771}, {38, 2, 1024, 768}, {0, 0, 324, 244}},
+        {{4001, 2999}, {1488, 1116, 1024, 768}, {0, 0, 324, 244}},
+        // One pixel over: cut on the right and at the bottom only.
+        {{1025, 769}, {0, 0, 1024, 768}, {0, 0, 324, 244}},
+        // Cut across, whole downwards: the width spans the preview, the height is the band's.
+        {{2000, 100}, {488, 0, 1024, 100}, {0, 106, 324, 32}},
+        {{100, 2000}, {0, 616, 100, 768}, {146, 0, 32, 244}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << " x " << c.picture.height());
+        EXPECT_EQ(QRect(QPoint(0, 0), c.picture).intersected(c.shown), c.shown);
+        EXPECT_EQ(previewCentrePart(c.picture, kXga, kOuter, c.shown), c.expected);
+    }
+}
+
 TEST(LayoutGeometry, TileOrigins)
 {
     const std::vector<int> columns = tileOrigins(100, 1024);

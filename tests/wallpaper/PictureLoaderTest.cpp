@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 #include <functional>
@@ -344,6 +345,96 @@ TEST_F(PictureLoaderTest, AGifDecodesExactly)
             c.canvas, [&](int x, int y) { return expected.pixel(x % 64, y % 48) & 0xFFFFFF; }),
         0);
 }
+
+// ---- BMP rows stored from the top down ----------------------------------------------------
+
+// A picture whose every row has a colour of its own, in a palette of `rows` colours: stored
+// upside down, it would show the wrong colour on every row.
+QImage rowPalette(QSize size)
+{
+    QImage image(size, QImage::Format_Indexed8);
+    image.setColorCount(size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        image.setColor(y, qRgb(y * 5 % 256, 255 - y * 3 % 256, (y * 37) % 256));
+        std::memset(image.scanLine(y), y, static_cast<std::size_t>(size.width()));
+    }
+    return image;
+}
+
+// Dark on the top rows, light below: one bit a pixel.
+QImage monoRows(QSize size)
+{
+    QImage image(size, QImage::Format_Mono);
+    image.setColorCount(2);
+    image.setColor(0, qRgb(0, 0, 0));
+    image.setColor(1, qRgb(255, 255, 255));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, y < size.height() / 3 || x < 7 ? 0 : 1);
+    return image;
+}
+
+struct TopDownCase
+{
+    const char* name;
+    QImage picture;
+    QByteArray bottomUp; // the picture as a BMP whose rows start at the bottom, as usual
+};
+
+std::ostream& operator<<(std::ostream& os, const TopDownCase& c)
+{
+    return os << c.name;
+}
+
+class TopDownBmpTest : public PictureLoaderTest, public ::testing::WithParamInterface<TopDownCase>
+{
+};
+
+TEST_P(TopDownBmpTest, ComposesUpright)
+{
+    const TopDownCase& t = GetParam();
+    const QByteArray bytes = test::storedTopDown(t.bottomUp);
+    ASSERT_EQ(static_cast<std::uint8_t>(bytes[25]), 0xFF); // the height is negative
+    const QString path = save(QStringLiteral("top-down.bmp"), bytes);
+
+    PictureLoader loader(path);
+    EXPECT_EQ(loader.problem(), PictureProblem::None);
+    EXPECT_EQ(loader.size(), t.picture.size());
+
+    const Composition c = m_composer.compose(path, layout(1), kXga, kBack);
+    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    EXPECT_EQ(c.pictureSize, t.picture.size());
+    const QRect at = centreRect(t.picture.size(), kXga);
+    QString first;
+    EXPECT_EQ(test::countDifferences(
+                  c.canvas,
+                  [&](int x, int y) {
+                      return at.contains(x, y) ? t.picture.pixel(x - at.x(), y - at.y()) & 0xFFFFFF
+                                               : kBackRgb;
+                  },
+                  0, &first),
+              0)
+        << first.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BitDepths, TopDownBmpTest,
+    ::testing::Values(
+        TopDownCase{"24 bits", test::coordinatePicture({100, 50}),
+                    encoded(test::coordinatePicture({100, 50}), "BMP")},
+        TopDownCase{"32 bits", test::coordinatePicture({100, 50}),
+                    test::bmp32Bytes(test::coordinatePicture({100, 50}))},
+        TopDownCase{"8 bits", rowPalette({61, 50}), encoded(rowPalette({61, 50}), "BMP")},
+        TopDownCase{"1 bit", monoRows({45, 30}), encoded(monoRows({45, 30}), "BMP")},
+        // Larger than the screen: only the middle shows, cut from the upright picture.
+        TopDownCase{"24 bits, larger than the screen", test::coordinatePicture({1100, 800}),
+                    encoded(test::coordinatePicture({1100, 800}), "BMP")}),
+    [](const ::testing::TestParamInfo<TopDownCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 
 // Stored 64 × 32 with red, green / blue, black quadrants and EXIF Orientation 6 (turn a
 // quarter clockwise): upright it is 32 × 64 with blue, red / black, green quadrants.

@@ -262,6 +262,58 @@ QByteArray bmpBytes(int width, int height, bool withPixels)
     return out;
 }
 
+QByteArray bmp32Bytes(const QImage& image)
+{
+    const auto dataSize = static_cast<std::uint32_t>(image.width() * image.height() * 4);
+    QByteArray out("BM");
+    putLe32(out, 54 + dataSize);
+    putLe32(out, 0);
+    putLe32(out, 54);
+    putLe32(out, 40);
+    putLe32(out, static_cast<std::uint32_t>(image.width()));
+    putLe32(out, static_cast<std::uint32_t>(image.height()));
+    putLe16(out, 1);
+    putLe16(out, 32);
+    putLe32(out, 0);
+    putLe32(out, dataSize);
+    putLe32(out, 2835);
+    putLe32(out, 2835);
+    putLe32(out, 0);
+    putLe32(out, 0);
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb rgb = image.pixel(x, y);
+            out += static_cast<char>(qBlue(rgb));
+            out += static_cast<char>(qGreen(rgb));
+            out += static_cast<char>(qRed(rgb));
+            out += '\0';
+        }
+    }
+    return out;
+}
+
+QByteArray storedTopDown(const QByteArray& bmp)
+{
+    const auto le32 = [&](int at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<std::uint8_t>(bmp[at + i]);
+        return v;
+    };
+    const qsizetype offset = le32(10);
+    const auto width = static_cast<std::int64_t>(le32(18));
+    const auto height = static_cast<std::int32_t>(le32(22));
+    const int bits = static_cast<std::uint8_t>(bmp[28]) | static_cast<std::uint8_t>(bmp[29]) << 8;
+    const auto stride = static_cast<qsizetype>((width * bits + 31) / 32 * 4);
+    QByteArray out = bmp.left(offset);
+    QByteArray negated;
+    putLe32(negated, static_cast<std::uint32_t>(-height));
+    out.replace(22, 4, negated);
+    for (int row = height - 1; row >= 0; --row)
+        out += bmp.mid(offset + row * stride, stride);
+    return out;
+}
+
 QByteArray encoded(const QImage& image, const char* format, int quality)
 {
     QByteArray bytes;

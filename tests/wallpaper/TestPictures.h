@@ -69,6 +69,13 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation);
 // `withPixels` is false.
 QByteArray bmpBytes(int width, int height, bool withPixels = true);
 
+// A 32-bit BMP of the image (no compression, the fourth byte of each pixel unused), which
+// Qt's writer never makes: it writes 24 bits a pixel.
+QByteArray bmp32Bytes(const QImage& image);
+
+// The same BMP with its rows stored from the top down, as the header says by a negative height.
+QByteArray storedTopDown(const QByteArray& bmp);
+
 // The image encoded by Qt's writer ("BMP", "JPEG", "PNG").
 QByteArray encoded(const QImage& image, const char* format, int quality = -1);
 

@@ -56,7 +56,48 @@ QByteArray encodeName(const QString& name)
     return out;
 }
 
-QStringList regularFiles(const QString& folder)
+QString shownName(const QString& name)
+{
+    QString out = name;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t unit = out.at(i).unicode();
+        const bool paired = i > 0 && name.at(i - 1).isHighSurrogate();
+        if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF && !paired)
+            out[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
+QString pathText(const QString& path)
+{
+    const QByteArray bytes = encodeName(path);
+    if (QString::fromUtf8(bytes) == path)
+        return path;
+    // The characters a path segment of a URI may hold as they are stay readable.
+    return QStringLiteral("file://") +
+           QString::fromLatin1(bytes.toPercentEncoding(QByteArrayLiteral("/!$&'()*+,;=:@")));
+}
+
+QString pathFromText(const QString& text)
+{
+    const QLatin1String scheme("file://");
+    if (!text.startsWith(scheme, Qt::CaseInsensitive))
+        return text;
+    QString rest = text.mid(scheme.size());
+    // The only host a local file URI names: none, or this machine.
+    const QLatin1String localhost("localhost/");
+    if (rest.startsWith(localhost, Qt::CaseInsensitive))
+        rest = rest.mid(localhost.size() - 1);
+    if (!rest.startsWith(QLatin1Char('/')))
+        return text;
+    return decodeName(QByteArray::fromPercentEncoding(rest.toUtf8()));
+}
+
+namespace {
+
+// The names in `folder` of the entries whose type (a link's target's) `wanted` accepts, hidden
+// ones left out.
+template <typename Wanted> QStringList entries(const QString& folder, Wanted wanted)
 {
     QStringList names;
     const int folderFd = ::open(encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -72,12 +113,24 @@ QStringList regularFiles(const QString& folder)
             continue;
         struct stat st = {};
         // The link's target decides, as for a file opened by this name.
-        if (::fstatat(folderFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(folderFd, entry->d_name, &st, 0) != 0 || !wanted(st.st_mode))
             continue;
         names << decodeName(QByteArray(entry->d_name));
     }
     ::closedir(dir);
     return names;
+}
+
+} // namespace
+
+QStringList regularFiles(const QString& folder)
+{
+    return entries(folder, [](mode_t mode) { return S_ISREG(mode); });
+}
+
+QStringList subfolders(const QString& folder)
+{
+    return entries(folder, [](mode_t mode) { return S_ISDIR(mode); });
 }
 
 bool exists(const QString& path)
@@ -90,6 +143,21 @@ bool isRegularFile(const QString& path)
 {
     struct stat st = {};
     return ::stat(encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool canList(const QString& folder)
+{
+    const int fd = ::open(encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 bool openForReading(QFile& file, const QString& path)

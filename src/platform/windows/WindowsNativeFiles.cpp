@@ -25,6 +25,39 @@ QStringList regularFiles(const QString& folder)
     return dir.entryList();
 }
 
+QStringList subfolders(const QString& folder)
+{
+    QDir dir(folder);
+    dir.setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
+    return dir.entryList();
+}
+
+bool isFolder(const QString& path)
+{
+    return QFileInfo(path).isDir();
+}
+
+bool canList(const QString& folder)
+{
+    const QDir dir(folder);
+    return dir.exists() && dir.isReadable();
+}
+
+QString shownName(const QString& name)
+{
+    return name; // no stand-ins here
+}
+
+QString pathText(const QString& path)
+{
+    return path;
+}
+
+QString pathFromText(const QString& text)
+{
+    return text;
+}
+
 bool exists(const QString& path)
 {
     return QFileInfo::exists(path);
