@@ -185,6 +185,7 @@ void TrayIcon::setToolTip(const QString& text)
     // WORKAROUND(XEmbed tray): Qt shows the icon's tooltip itself, with QToolTip, which keeps
     // the text it was opened with; a countdown on screen would stand still until the mouse
     // left the icon and came back. The tip on screen takes the new text where it stands.
+    // https://code.qt.io/cgit/qt/qtbase.git/tree/src/widgets/util/qsystemtrayicon_x11.cpp
     if (QWidget* embedded = xembedWidget();
         embedded && QToolTip::isVisible() && QToolTip::text() == shown)
         QToolTip::showText(QCursor::pos(embedded->screen()), text, embedded);
