@@ -3,8 +3,13 @@
 #include "AppIcons.h"
 #include "platform/LoginStart.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QScreen>
+#include <QToolTip>
+#include <QWidget>
 
 namespace vernoa {
 
@@ -172,9 +177,31 @@ void TrayIcon::setToolTip(const QString& text)
     // and the countdown often repeats its text.
     if (text == m_toolTip)
         return;
+    const QString shown = m_toolTip;
     m_toolTip = text;
-    if (m_icon)
-        m_icon->setToolTip(text);
+    if (!m_icon)
+        return;
+    m_icon->setToolTip(text);
+    // WORKAROUND(XEmbed tray): Qt shows the icon's tooltip itself, with QToolTip, which keeps
+    // the text it was opened with; a countdown on screen would stand still until the mouse
+    // left the icon and came back. The tip on screen takes the new text where it stands.
+    // https://code.qt.io/cgit/qt/qtbase.git/tree/src/widgets/util/qsystemtrayicon_x11.cpp
+    if (QWidget* embedded = xembedWidget();
+        embedded && QToolTip::isVisible() && QToolTip::text() == shown)
+        QToolTip::showText(QCursor::pos(embedded->screen()), text, embedded);
+}
+
+QWidget* TrayIcon::xembedWidget() const
+{
+    // Qt's window for the icon in an XEmbed tray; a D-Bus tray has none (its host draws the
+    // tooltip and reads each new text). Qt makes it anew when the tray restarts.
+    if (!m_icon || m_plan == TrayPlan::MenuIcon)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QSystemTrayIconSys") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
 }
 
 bool TrayIcon::showFailure(const QString& message)

@@ -13,6 +13,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace vernoa {
 
@@ -72,7 +73,8 @@ public:
     // The picture of the timer state (101 off, 102 on) and the menu's check mark. Until the
     // first call the icon is the application icon.
     void setTimerOn(bool on);
-    // Handed on to the tray only when the text differs from the last one.
+    // Handed on to the tray only when the text differs from the last one. A tooltip that is
+    // on screen shows the new text at once.
     void setToolTip(const QString& text);
     QString toolTip() const { return m_toolTip; }
 
@@ -101,6 +103,7 @@ private:
     void buildMenu();
     void toggleLoginStart();
     void updateAvailability();
+    QWidget* xembedWidget() const;
 
     Environment m_environment;
     TrayClicks m_clicks{this};

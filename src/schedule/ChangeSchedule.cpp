@@ -60,6 +60,7 @@ void ChangeSchedule::setLastChange(double lastChangeDate, double lastChangeTime)
 {
     m_lastChangeDate = lastChangeDate;
     m_lastChangeTime = lastChangeTime;
+    ++m_stamps;
     m_lastChangeText = timeText(m_lastChangeTime, m_locale);
     showNextChange();
     emit stateChanged();
@@ -126,6 +127,7 @@ void ChangeSchedule::tick()
 
     const std::int64_t due = dueSeconds();
     const std::int64_t now = nowSeconds();
+    const std::uint64_t stampsBefore = m_stamps;
     if (now >= due) {
         // After a suspend or a clock jump the moment may be long past; the change stamps a new
         // last change, so the next due moment lies an interval ahead of now, not of the old
@@ -133,8 +135,15 @@ void ChangeSchedule::tick()
         qCDebug(lcSchedule) << "change due" << (now - due) << "s ago";
         emit changeDue();
     }
-    if (m_timerEnabled)
-        m_remainingText = countdownText(due - now);
+    if (m_timerEnabled) {
+        // A due change that did not come (nothing to show: an empty folder, one that went away)
+        // leaves the last change where it was, and counting from it would count up past the due
+        // moment as if time were left. The countdown shows the dashes instead until a change
+        // comes; the change is tried again at every tick. A change still being composed is
+        // shown the same way for the moment it takes.
+        const bool waiting = now > due && m_stamps == stampsBefore;
+        m_remainingText = waiting ? kNoCountdown : countdownText(due - now);
+    }
     m_toolTip = toolTipText(m_remainingText);
     emit stateChanged();
 }

@@ -101,7 +101,9 @@ public:
 public slots:
     // One tick of the timer: runs the change when it is due (once per tick, never nested),
     // then rebuilds the countdown and the tooltip from the due moment computed before the
-    // change, so the tick that changes shows what was left at its start.
+    // change, so the tick that changes shows what was left at its start. Past the due moment
+    // with no change made (nothing to change), the countdown shows "--時間--分--秒" rather
+    // than count up.
     void tick();
 
 signals:
@@ -125,6 +127,7 @@ private:
     double m_lastChangeTime = 0;
     bool m_timerEnabled = false;
     bool m_inTick = false;
+    std::uint64_t m_stamps = 0; // last changes set so far: tells a tick whether its change came
 
     // The labels' texts before the program sets them, as the window is designed.
     QString m_lastChangeText = QStringLiteral("12:59:59");

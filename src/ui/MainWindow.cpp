@@ -46,6 +46,9 @@ constexpr double kHotkeyFontPointSize = 14.25;
 // Room between the threshold's scroll bar and the caption's words after it, in pixels.
 constexpr int kCaptionGapMargin = 2;
 
+// Room a widened label leaves to the control beside it, or to the window's edge, in pixels.
+constexpr int kNeighbourGap = 4;
+
 struct Place
 {
     int left;
@@ -227,8 +230,9 @@ void MainWindow::buildLayoutFrame()
     for (QRadioButton* option : m_largeOptions)
         option->setEnabled(false);
 
-    m_thresholdField =
-        place(new QLineEdit(QStringLiteral("35"), m_layoutFrame), "Text3", {1350, 1020, 375, 270});
+    // "100" is wider than the design's field at the window's face: it takes a smaller size.
+    m_thresholdField = place(new FittingField(QStringLiteral("35"), m_layoutFrame), "Text3",
+                             {1350, 1020, 375, 270});
     m_thresholdField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_thresholdField->setEnabled(false);
 
@@ -312,6 +316,13 @@ void MainWindow::buildSchedule()
     // A label draws no background of its own, so it is transparent as it is.
     m_remaining = makeLabel(this, "Label7", "12時間59分59秒", {5880, 6600, 2535, 375});
     m_remaining->setFont(japaneseFont(kLargeFontPointSize));
+
+    // The times widen to the left up to the preview, never over its border; the countdown
+    // to the right up to the window's edge. Beyond that their texts take a smaller size.
+    const int besidePreview = m_preview->geometry().right() + 1 + kNeighbourGap;
+    for (FittingLabel* time : {m_lastChange, m_nextChange})
+        time->setRoom(besidePreview, time->designedGeometry().right());
+    m_remaining->setRoom(m_remaining->designedGeometry().left(), width() - 1 - kNeighbourGap);
 }
 
 void MainWindow::buildHotkey()
@@ -329,8 +340,9 @@ void MainWindow::buildHotkey()
     }
     m_hotkeyChecks[1]->setChecked(true);
 
+    // Names such as "テンキーEnter" and "BackSpace" are wider than the field at its size.
     m_hotkeyField =
-        place(new QLineEdit(QStringLiteral("F12"), this), "Text2", {8160, 5160, 1455, 420});
+        place(new FittingField(QStringLiteral("F12"), this), "Text2", {8160, 5160, 1455, 420});
     m_hotkeyField->setAlignment(Qt::AlignCenter);
     m_hotkeyField->setReadOnly(true);
     m_hotkeyField->setFont(japaneseFont(kHotkeyFontPointSize));
@@ -356,6 +368,10 @@ void MainWindow::buildBottom()
     m_change->setEnabled(false);
     m_close =
         place(new QPushButton(QStringLiteral("閉じる"), this), "Command2", {7560, 7080, 1215, 495});
+
+    // The resolution line widens up to the change button beside it.
+    m_resolution->setRoom(m_resolution->designedGeometry().left(),
+                          m_change->x() - 1 - kNeighbourGap);
 }
 
 QRadioButton* MainWindow::orderOption(int i) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FittingField.h"
 #include "ui/FittingLabel.h"
 #include "ui/TypingLimitField.h"
 
@@ -56,7 +57,7 @@ public:
 
     // The automatic layout's threshold and its choices for large and small pictures
     // (index 1 centre, 2 tile, 3 enlarge).
-    QLineEdit* thresholdField() const { return m_thresholdField; }    // Text3
+    FittingField* thresholdField() const { return m_thresholdField; } // Text3
     QScrollBar* thresholdScroll() const { return m_thresholdScroll; } // VScroll1, top = 100
     QGroupBox* largeFrame() const { return m_largeFrame; }            // Frame3
     QRadioButton* largeOption(int i) const;                           // Option3(i), i = 1..3
@@ -76,8 +77,9 @@ public:
 
     // Change schedule.
     // The interval field takes three digits from the keyboard and shows a stored text in full.
-    // The time and countdown labels widen when their text needs it. Set their texts through
-    // these types, not as QLineEdit or QLabel.
+    // The time and countdown labels widen when their text needs it, as far as their
+    // neighbours allow, and beyond that show it smaller. Set their texts through these types,
+    // not as QLineEdit or QLabel.
     TypingLimitField* intervalField() const { return m_intervalField; }  // Text1
     UpDownSpinner* intervalSpinner() const { return m_intervalSpinner; } // UpDown1
     QCheckBox* timerCheck() const { return m_timerCheck; }               // Check2
@@ -90,8 +92,8 @@ public:
     QCheckBox* changeOnExitCheck() const { return m_changeOnExit; } // Check6
 
     // Hotkey: index 0 "use the hotkey", 1 Ctrl, 2 Alt, 3 Shift.
-    QCheckBox* hotkeyCheck(int i) const;                     // Check3(i), i = 0..3
-    QLineEdit* hotkeyField() const { return m_hotkeyField; } // Text2
+    QCheckBox* hotkeyCheck(int i) const;                        // Check3(i), i = 0..3
+    FittingField* hotkeyField() const { return m_hotkeyField; } // Text2
 
     // The resolution line under the preview; it widens when its text needs it.
     FittingLabel* resolutionLabel() const { return m_resolution; } // Label10
@@ -122,7 +124,7 @@ private:
     QButtonGroup* m_layoutGroup = nullptr;
     QCheckBox* m_keepAspect = nullptr;
     QGroupBox* m_largeFrame = nullptr;
-    QLineEdit* m_thresholdField = nullptr;
+    FittingField* m_thresholdField = nullptr;
     QScrollBar* m_thresholdScroll = nullptr;
     std::array<QRadioButton*, 3> m_largeOptions{};
     QButtonGroup* m_largeGroup = nullptr;
@@ -144,7 +146,7 @@ private:
     FittingLabel* m_remaining = nullptr;
 
     std::array<QCheckBox*, 4> m_hotkeyChecks{};
-    QLineEdit* m_hotkeyField = nullptr;
+    FittingField* m_hotkeyField = nullptr;
 
     FittingLabel* m_resolution = nullptr;
     QPushButton* m_change = nullptr;

@@ -6,6 +6,7 @@
 #include "core/AppController.h"
 #include "desktop/AppIcons.h"
 #include "desktop/hotkey/HotkeyController.h"
+#include "desktop/hotkey/QtKeyTranslation.h"
 #include "schedule/ChangeSchedule.h"
 
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,12 +370,44 @@ void MainWindowBinder::refreshHotkey()
 bool MainWindowBinder::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window->hotkeyField() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Tab and Shift+Tab move on through the window, from this field as from any other
+        // control; they are never taken as the hotkey, and neither is the Shift held for them.
+        if (movesFocus(key->key(), key->modifiers())) {
+            m_heldModifier.reset();
+            return QObject::eventFilter(watched, event);
+        }
+        // A modifier key alone becomes the key when it is let go with no other key pressed
+        // meanwhile; pressed for another key, it only sets its box with that key.
+        if (isModifierKey(key->key())) {
+            if (!key->isAutoRepeat())
+                m_heldModifier = HeldKey{key->key(), key->modifiers(), key->nativeScanCode(),
+                                         key->nativeVirtualKey()};
+            return true;
+        }
+        m_heldModifier.reset();
         // The field shows the key pressed in it; nothing can be typed.
-        if (m_hotkey) {
-            const auto* key = static_cast<QKeyEvent*>(event);
+        if (m_hotkey)
             m_hotkey->captureKey(key->key(), key->modifiers(), key->nativeScanCode(),
                                  key->nativeVirtualKey());
+        return true;
+    }
+    if (watched == m_window->hotkeyField() && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && m_heldModifier && m_heldModifier->key == key->key()) {
+            const HeldKey held = *std::exchange(m_heldModifier, std::nullopt);
+            if (m_hotkey)
+                m_hotkey->captureKey(held.key, held.modifiers, held.nativeScanCode,
+                                     held.nativeVirtualKey);
         }
+        return true;
+    }
+    if (watched == m_window->hotkeyField() && event->type() == QEvent::FocusOut)
+        m_heldModifier.reset();
+    if (watched == m_window->hotkeyField() && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The field is where keys are pressed to be taken: the context-menu key opens no menu
+        // over it (the right button still does), and it is taken as no hotkey either.
         return true;
     }
     if (watched == m_window->swatch() && event->type() == QEvent::MouseButtonRelease) {

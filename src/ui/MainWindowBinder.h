@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 namespace vernoa {
 
 class AppController;
@@ -38,8 +40,18 @@ private:
     void refreshHotkey();
     void revealFolder();
 
+    // A modifier key pressed in the hotkey field and not yet let go.
+    struct HeldKey
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 nativeScanCode;
+        quint32 nativeVirtualKey;
+    };
+
     MainWindow* m_window;
     HotkeyController* m_hotkey = nullptr;
+    std::optional<HeldKey> m_heldModifier;
     int m_timerIcon = -1; // the window's icon: -1 none yet, 0 off, 1 on
     FolderTreeModel* m_folders = nullptr;
     QString m_treeRoot;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLineEdit>
+#include "ui/FittingField.h"
 
 namespace vernoa {
 
@@ -10,7 +10,7 @@ namespace vernoa {
 // length follows the text: the typing limit, or the text's own length when that is longer, so
 // typing never makes the text longer than the limit or than it already is. A text too wide for
 // the field at its font is shown in a smaller size of that font, so all of it stays in view.
-class TypingLimitField : public QLineEdit
+class TypingLimitField : public FittingField
 {
     Q_OBJECT
 public:
@@ -22,17 +22,10 @@ public:
     // maximum length: set the text through this type.
     void setText(const QString& text);
 
-protected:
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void followText();
-    void fitText();
 
     int m_typingLimit;
-    QFont m_designFont; // the font the window gave the field
-    bool m_fitting = false;
 };
 
 } // namespace vernoa

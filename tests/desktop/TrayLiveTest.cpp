@@ -158,6 +158,42 @@ TEST_F(TrayLive, TheXEmbedIconDocksChangesColourAndAnswersClicks)
     EXPECT_TRUE(waitUntil([&] { return !windowExists(x.display(), window); }));
 }
 
+TEST_F(TrayLive, AnXEmbedTooltipOnScreenFollowsTheCountdown)
+{
+    REQUIRE_TOOLS("Xvfb", "trayer", "xwininfo", "xdotool");
+    ASSERT_TRUE(x.start()) << x.error().toStdString();
+    startTrayer();
+    ASSERT_TRUE(waitUntil(
+        [&] { return mapStateOf(x.display(), QStringLiteral("panel")) == "IsViewable"; }));
+    startProbe(x.clientEnvironment());
+    const quint64 window = iconWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(dockedInTrayer(window));
+    const QStringList g = ask(QStringLiteral("geometry"), QStringLiteral("geometry ")).split(' ');
+    ASSERT_EQ(g.size(), 5);
+    const QPoint centre = QRect(g[1].toInt(), g[2].toInt(), g[3].toInt(), g[4].toInt()).center();
+
+    // The mouse rests on the icon until its tooltip opens, as a user's would.
+    const QString tip = QStringLiteral("tip 1 あと--時間--分--秒後に変更");
+    const bool opened = waitUntil([&] {
+        click({QStringLiteral("mousemove"), QString::number(centre.x() - 1),
+               QString::number(centre.y())});
+        click({QStringLiteral("mousemove"), QString::number(centre.x()),
+               QString::number(centre.y())});
+        settle(1500);
+        return ask(QStringLiteral("tip"), QStringLiteral("tip ")) == tip;
+    });
+    ASSERT_TRUE(opened) << ask(QStringLiteral("tip"), QStringLiteral("tip ")).toStdString();
+
+    // Each second's text shows in the open tip, the mouse not moving.
+    for (const char* countdown : {"9分59秒", "9分58秒", "9分57秒"}) {
+        const QString text = QStringLiteral("あと%1後に変更").arg(QString::fromUtf8(countdown));
+        probe.send(QStringLiteral("tooltip ") + text);
+        EXPECT_EQ(ask(QStringLiteral("tip"), QStringLiteral("tip ")),
+                  QStringLiteral("tip 1 ") + text);
+    }
+}
+
 TEST_F(TrayLive, ATrayStartedAfterTheProgramStillGetsTheIcon)
 {
     REQUIRE_TOOLS("Xvfb", "trayer", "xwininfo");

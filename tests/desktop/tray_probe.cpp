@@ -5,13 +5,15 @@
 // "available <0|1>", "toggle", "timer <on|off>", "show", "change", "quit", and the answers
 // to the commands it reads on stdin: "ping" -> "pong", "geometry" -> "geometry x y w h",
 // "winid" -> "winid <id>", "fail <message>" -> "failure shown|not-shown", "tooltip <text>"
-// (sets the tooltip), "exit" (removes the icon and ends).
+// (sets the tooltip), "tip" -> "tip <0|1> <text>" (whether a tooltip is on screen, and its
+// text), "exit" (removes the icon and ends).
 #include "desktop/TrayIcon.h"
 #include "schedule/ChangeSchedule.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QSocketNotifier>
+#include <QToolTip>
 #include <QWidget>
 
 #include <cstdio>
@@ -112,6 +114,8 @@ int main(int argc, char** argv)
                         .arg(g.height()));
             } else if (line == QLatin1String("winid")) {
                 say(QStringLiteral("winid %1").arg(trayWindow()));
+            } else if (line == QLatin1String("tip")) {
+                say(QStringLiteral("tip %1 %2").arg(QToolTip::isVisible()).arg(QToolTip::text()));
             } else if (line.startsWith(QLatin1String("tooltip "))) {
                 tray.setToolTip(line.mid(8));
             } else if (line.startsWith(QLatin1String("fail "))) {

@@ -193,6 +193,27 @@ TEST(CaptureRefusal, KeysWithoutANameLeaveEverythingAsItWas)
     EXPECT_EQ(changed.count(), 0);
 }
 
+TEST(CaptureRefusal, TheContextMenuKeyIsNotTakenEvenWhereTheLayoutGivesItACode)
+{
+    // Windows reports the key as VK_APPS (93), whose one-character name would be "]".
+    for (const std::optional<int> native : {std::optional<int>(93), std::optional<int>()}) {
+        FakeGlobalHotkey hotkey;
+        hotkey.nativeAnswer = native;
+        HotkeyController controller(&hotkey);
+        controller.setKeyText(QStringLiteral("F12"));
+        controller.setModifiers(true, false, false);
+        const HotkeyState before = controller.state();
+        QSignalSpy changed(&controller, &HotkeyController::stateChanged);
+
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+            EXPECT_FALSE(controller.captureKey(Qt::Key_Menu, modifiers, 135, 93));
+
+        EXPECT_EQ(controller.state(), before);
+        EXPECT_EQ(changed.count(), 0);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The modifier table: m = Ctrl + 2 × Alt + 4 × Shift gives the MOD_* flags.
 

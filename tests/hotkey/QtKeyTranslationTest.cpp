@@ -133,3 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
                       UsRow{Qt::Key_A, std::nullopt}, UsRow{Qt::Key_F1, std::nullopt}));
 
 } // namespace
+
+TEST(MovesFocus, TabAndShiftTabWithoutCtrlOrAltMoveOnThroughTheWindow)
+{
+    const struct
+    {
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        bool moves;
+    } kCases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, true},
+        {Qt::Key_Backtab, Qt::ShiftModifier, true},
+        {Qt::Key_Tab, Qt::ShiftModifier, true},
+        {Qt::Key_Tab, Qt::KeypadModifier, true},
+        {Qt::Key_Tab, Qt::ControlModifier, false},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {Qt::Key_Tab, Qt::AltModifier, false},
+        {Qt::Key_F12, Qt::NoModifier, false},
+        {Qt::Key_Return, Qt::NoModifier, false},
+        {Qt::Key_Menu, Qt::NoModifier, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(movesFocus(c.qtKey, c.modifiers), c.moves)
+            << "Qt key 0x" << std::hex << c.qtKey << " modifiers 0x" << c.modifiers.toInt();
+}

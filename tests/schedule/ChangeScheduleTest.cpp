@@ -262,6 +262,62 @@ TEST_F(ScheduleTest, ACommandThatChangesNothingIsAskedAgainAtTheNextTick)
     EXPECT_EQ(changes, 3);
 }
 
+TEST_F(ScheduleTest, PastTheDueMomentWithNothingChangedTheCountdownShowsDashes)
+{
+    // An empty folder, or one that went away: the change is tried at every tick and changes
+    // nothing. The countdown must not count up from the due moment as if time were left.
+    const QString dashes = QStringLiteral("--時間--分--秒");
+    const struct
+    {
+        QTime time;
+        bool changes; // the change command stamps a change at this tick
+        const char* remaining;
+    } steps[] = {
+        {QTime(9, 9, 59), false, "1秒"},
+        {QTime(9, 10, 0), false, ""}, // the due moment itself: nothing is left
+        {QTime(9, 10, 1), false, "--時間--分--秒"},
+        {QTime(9, 10, 30), false, "--時間--分--秒"},
+        {QTime(9, 14, 0), false, "--時間--分--秒"},
+        {QTime(10, 30, 0), false, "--時間--分--秒"},
+        // Pictures again: the change comes, and the countdown runs from it.
+        {QTime(10, 30, 1), true, nullptr}, // the tick that changes: what was left at its start
+        {QTime(10, 30, 2), false, "9分59秒"},
+        {QTime(10, 35, 1), false, "5分"},
+    };
+    startAtNine();
+    int tries = 0;
+    for (const auto& s : steps) {
+        const std::string when = s.time.toString().toStdString();
+        stampsOnChange = s.changes;
+        tickAt(QDateTime(kDay, s.time));
+        if (s.time >= QTime(9, 10, 0) && s.time <= QTime(10, 30, 1))
+            ++tries;
+        EXPECT_EQ(changes, tries) << when;
+        if (!s.remaining)
+            continue;
+        EXPECT_EQ(schedule.remainingText(), QString::fromUtf8(s.remaining)) << when;
+        // The tray tells the same as the window.
+        EXPECT_EQ(schedule.toolTip(), QStringLiteral("あと") + QString::fromUtf8(s.remaining) +
+                                          QStringLiteral("後に変更"))
+            << when;
+    }
+    EXPECT_EQ(schedule.nextChangeText(), QStringLiteral("10:40:01"));
+
+    // The same when timed changes are turned on long after the due moment and nothing can
+    // change, and when the change is still being composed a tick after it was asked for.
+    schedule.setTimerEnabled(false);
+    stampsOnChange = false;
+    now = at(11, 0, 0);
+    schedule.setTimerEnabled(true);
+    tickAt(at(11, 0, 1));
+    EXPECT_EQ(schedule.remainingText(), dashes);
+    EXPECT_EQ(schedule.toolTip(), QStringLiteral("あと--時間--分--秒後に変更"));
+    EXPECT_EQ(schedule.icon(), TimerIcon::On);
+    schedule.stampChange(); // the composition ends between two ticks
+    tickAt(at(11, 0, 2));
+    EXPECT_EQ(schedule.remainingText(), QStringLiteral("9分59秒"));
+}
+
 TEST_F(ScheduleTest, TheStartStampsTheFullMomentAsTheLastChange)
 {
     now = at(23, 55, 0);

@@ -1,10 +1,14 @@
 #include "ui/MainWindowBinder.h"
+#include "desktop/hotkey/HotkeyController.h"
+#include "platform/hotkey/NoGlobalHotkey.h"
 #include "support/ControllerRig.h"
 #include "ui/FolderTreeModel.h"
 #include "ui/MainWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -14,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -132,4 +137,75 @@ TEST(MainWindowBinder, TheFolderTreeStaysOnTheFoldersDriveAfterIgnore)
     const auto* folders = qobject_cast<FolderTreeModel*>(tree->model());
     ASSERT_NE(folders, nullptr);
     EXPECT_EQ(folders->filePath(tree->rootIndex()), "/");
+}
+
+TEST(MainWindowBinder, TabMovesOnFromTheHotkeyFieldAndIsNeverTakenAsTheKey)
+{
+    BoundWindow b;
+    NoGlobalHotkey mechanism(QStringLiteral("none here")); // capturing needs no desktop
+    HotkeyController hotkey(&mechanism);
+    b.binder->setHotkey(&hotkey);
+    MainWindow& w = b.window;
+    QLineEdit* field = w.hotkeyField();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    const HotkeyState stored = hotkey.state(); // F12 with Ctrl
+
+    // Tab leaves the field, Shift+Tab comes back to it; the stored key stays.
+    const struct
+    {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool inField; // where the focus is afterwards
+    } kMoves[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, true},
+        {"Shift+Tab away", Qt::Key_Backtab, Qt::ShiftModifier, false},
+        {"Tab back", Qt::Key_Tab, Qt::NoModifier, true},
+    };
+    for (const auto& move : kMoves) {
+        SCOPED_TRACE(move.what);
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_NE(from, nullptr);
+        QTest::keyClick(from, move.key, move.modifiers);
+        EXPECT_EQ(field->hasFocus(), move.inField);
+        EXPECT_EQ(hotkey.state(), stored);
+        EXPECT_EQ(field->text(), QStringLiteral("F12"));
+        EXPECT_TRUE(w.hotkeyCheck(1)->isChecked());
+    }
+
+    // The context-menu key neither opens a menu over the field nor becomes the key.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, field->rect().center(),
+                              field->mapToGlobal(field->rect().center()));
+    QApplication::sendEvent(field, &menuKey);
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_EQ(popup, nullptr) << "a menu opened";
+    if (popup)
+        popup->close();
+    QTest::keyClick(field, Qt::Key_Menu);
+    EXPECT_EQ(hotkey.state(), stored);
+    EXPECT_TRUE(field->hasFocus());
+
+    // A modifier key alone is taken when it is let go with no other key in between, and leaves
+    // the boxes as they are.
+    QTest::keyClick(field, Qt::Key_Control);
+    EXPECT_EQ(field->text(), QStringLiteral("Ctrl"));
+    EXPECT_TRUE(w.hotkeyCheck(1)->isChecked());
+    QTest::keyClick(field, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("Shift"));
+    EXPECT_TRUE(w.hotkeyCheck(1)->isChecked());
+    EXPECT_FALSE(w.hotkeyCheck(3)->isChecked());
+
+    // Any other key is still taken, Tab with Ctrl among them.
+    QTest::keyClick(field, Qt::Key_F5, Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("F5"));
+    EXPECT_TRUE(w.hotkeyCheck(3)->isChecked());
+    EXPECT_FALSE(w.hotkeyCheck(1)->isChecked());
+    QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("Tab"));
+    EXPECT_TRUE(w.hotkeyCheck(1)->isChecked());
+    EXPECT_TRUE(field->hasFocus());
 }

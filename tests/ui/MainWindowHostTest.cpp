@@ -2,8 +2,10 @@
 #include "desktop/TrayIcon.h"
 #include "support/ControllerRig.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowBinder.h"
 #include "ui/TrayBinder.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -72,4 +74,38 @@ TEST(TrayBinder, TheIconFollowsTheTimerWithoutAWindow)
     emit tray.toggleTimerRequested();
     EXPECT_FALSE(rig.controller->schedule().isTimerEnabled());
     EXPECT_EQ(tray.toolTip(), QStringLiteral("あと--時間--分--秒後に変更"));
+}
+
+TEST(TrayBinder, WithNothingToChangeWindowAndIconShowTheDashesPastTheDueMoment)
+{
+    // An empty picture folder: the due change is tried at every tick and changes nothing.
+    Rig rig;
+    const QString empty = rig.dir.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    rig.writeSettings("[Main]\nWallDir=" + empty.toUtf8() + "\nEnableTimer=1\nChangeTimer=1\n");
+    TrayIcon tray(TrayIcon::Environment{[] { return TraySession{QStringLiteral("xcb"), false}; },
+                                        [] { return false; }});
+    TrayBinder trayBinder(&tray, rig.controller.get());
+    MainWindow window;
+    MainWindowBinder windowBinder(&window, rig.controller.get());
+    rig.controller->load();
+    const QDateTime start = rig.clock.moment;
+
+    const struct
+    {
+        int seconds; // after the start
+        const char* remaining;
+    } kTicks[] = {{30, "30秒"},
+                  {60, ""},
+                  {61, "--時間--分--秒"},
+                  {90, "--時間--分--秒"},
+                  {3600, "--時間--分--秒"}};
+    for (const auto& t : kTicks) {
+        SCOPED_TRACE(t.seconds);
+        rig.clock.moment = start.addSecs(t.seconds);
+        rig.controller->schedule().tick();
+        const QString remaining = QString::fromUtf8(t.remaining);
+        EXPECT_EQ(window.remainingLabel()->text(), remaining);
+        EXPECT_EQ(tray.toolTip(), QStringLiteral("あと") + remaining + QStringLiteral("後に変更"));
+    }
 }

@@ -1,6 +1,8 @@
 // The main window as the user first sees it: every control by its numbered name, with its
 // kind, text, place, initial state and font.
 #include "ui/MainWindow.h"
+#include "common/KeyNames.h"
+#include "schedule/ScheduleTexts.h"
 #include "ui/CaptionFrame.h"
 #include "ui/UiFonts.h"
 #include "ui/UpDownSpinner.h"
@@ -9,6 +11,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +23,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTreeView>
 
@@ -470,6 +475,148 @@ TEST(MainWindowTest, ComputedTextsWidenTheirLabelsAwayFromTheAlignedEdge)
         // A short text again: the label has its designed box, no narrower.
         c.set(window, QStringLiteral("-"));
         EXPECT_EQ(label->geometry(), design);
+    }
+}
+
+// The faces this machine has for text (symbol faces have no digits to show), the window's own
+// list first.
+QList<QFont> facesToTry(double pointSize)
+{
+    QList<QFont> faces{japaneseFont(pointSize)};
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
+            continue;
+        QFont face(family);
+        face.setPointSizeF(pointSize);
+        faces << face;
+    }
+    return faces;
+}
+
+// The width a field's text has before the field scrolls it: the style's contents rectangle
+// less QLineEdit's two pixels on either side and the cursor's pixel after the text.
+double roomOfField(const QLineEdit& field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    option.features = QStyleOptionFrame::None;
+    return field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field).width() - 5;
+}
+
+TEST(MainWindowTest, TimesInTwelveHourLocalesFitBesideThePreviewInEveryFace)
+{
+    MainWindow window;
+    const QRect preview = window.previewBox()->geometry();
+    // Every hour of the day at its widest minutes and seconds; 10, 11 and 12 o'clock are the
+    // widest in a 12-hour clock ("12:58:59 PM").
+    QStringList times;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Japanese, QLocale::Japan),
+                                  QLocale(QLocale::English, QLocale::Australia)}) {
+        for (int hour = 0; hour < 24; ++hour)
+            times << ScheduleTexts::timeTextOfSeconds(hour * 3600 + 58 * 60 + 59, locale);
+    }
+    ASSERT_TRUE(times.contains(QStringLiteral("12:58:59 PM"))) << times.join(' ').toStdString();
+    for (FittingLabel* label : {window.lastChangeLabel(), window.nextChangeLabel()}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QRect design = label->designedGeometry();
+        for (const QFont& face : facesToTry(18.0)) {
+            SCOPED_TRACE(face.family().toStdString());
+            label->setFont(face);
+            for (const QString& text : times) {
+                label->setText(text);
+                EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(text),
+                          label->contentsRect().width())
+                    << text.toStdString();
+                // Right-aligned on the design's edge, and clear of the preview's border.
+                EXPECT_EQ(label->geometry().right(), design.right()) << text.toStdString();
+                EXPECT_GT(label->geometry().left(), preview.right()) << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST(MainWindowTest, CountdownAndResolutionLineFitBesideTheirNeighboursInEveryFace)
+{
+    MainWindow window;
+    const struct
+    {
+        FittingLabel* label;
+        QStringList texts;
+        int rightLimit; // the label ends left of it
+    } kLabels[] = {
+        {window.remainingLabel(),
+         {QStringLiteral("16時間38分59秒"), QStringLiteral("23時間59分59秒"),
+          QStringLiteral("--時間--分--秒")},
+         window.width()},
+        {window.resolutionLabel(),
+         {QStringLiteral("現在の解像度 : 1024X768   16ビット"),
+          QStringLiteral("現在の解像度 : 15360X8640   32ビット")},
+         window.changeButton()->x()},
+    };
+    for (const auto& row : kLabels) {
+        SCOPED_TRACE(row.label->objectName().toStdString());
+        const QRect design = row.label->designedGeometry();
+        // The label's own size, and half as large again, as a face or a setting may draw it.
+        QList<QFont> faces = facesToTry(row.label->font().pointSizeF());
+        faces += facesToTry(row.label->font().pointSizeF() * 1.5);
+        for (const QFont& face : faces) {
+            SCOPED_TRACE(face.family().toStdString());
+            row.label->setFont(face);
+            for (const QString& text : row.texts) {
+                row.label->setText(text);
+                EXPECT_LE(QFontMetrics(row.label->font()).horizontalAdvance(text),
+                          row.label->contentsRect().width() - 2 * row.label->margin())
+                    << text.toStdString();
+                EXPECT_EQ(row.label->geometry().left(), design.left()) << text.toStdString();
+                EXPECT_LT(row.label->geometry().right(), row.rightLimit) << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST(MainWindowTest, ThresholdAndKeyNamesAreShownWholeInEveryFace)
+{
+    MainWindow window;
+    QStringList thresholds;
+    for (int value = 0; value <= 100; ++value)
+        thresholds << QString::number(value);
+    QStringList keyNames;
+    for (int code = 1; code < 256; ++code) {
+        const std::string name = convertKey(static_cast<std::int16_t>(code));
+        if (!name.empty())
+            keyNames << QString::fromStdString(name);
+    }
+    ASSERT_TRUE(keyNames.contains(QStringLiteral("テンキーEnter")));
+    ASSERT_TRUE(keyNames.contains(QStringLiteral("BackSpace")));
+    const struct
+    {
+        QLineEdit* field;
+        double pointSize;
+        const QStringList& texts;
+    } kFields[] = {
+        {window.thresholdField(), kBaseFontPointSize, thresholds},
+        {window.hotkeyField(), 14.25, keyNames},
+    };
+    for (const auto& row : kFields) {
+        SCOPED_TRACE(row.field->objectName().toStdString());
+        const QRect design = row.field->geometry();
+        for (const QFont& face : facesToTry(row.pointSize)) {
+            SCOPED_TRACE(face.family().toStdString());
+            row.field->setFont(face);
+            for (const QString& text : row.texts) {
+                row.field->setText(text);
+                EXPECT_LE(QFontMetricsF(row.field->font()).horizontalAdvance(text),
+                          roomOfField(*row.field))
+                    << text.toStdString();
+                EXPECT_LE(row.field->font().pointSizeF(), row.pointSize);
+                EXPECT_EQ(row.field->geometry(), design);
+            }
+            // A short text takes the face at its own size again.
+            row.field->setText(QStringLiteral("1"));
+            EXPECT_DOUBLE_EQ(row.field->font().pointSizeF(), row.pointSize);
+        }
     }
 }
 

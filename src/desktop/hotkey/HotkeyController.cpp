@@ -113,6 +113,10 @@ bool HotkeyController::captureKey(int qtKey, Qt::KeyboardModifiers modifiers,
 {
     if (!m_state.editable)
         return false;
+    // The context-menu key has no name in the key table: its code (93 on Windows) would come
+    // out as the character of that code, "]", and the field would claim another key.
+    if (qtKey == Qt::Key_Menu)
+        return false;
     std::optional<int> vk = virtualKeyFromQtKey(qtKey, modifiers);
     // Punctuation: ask the keyboard layout which key it was, then fall back on a US keyboard.
     if (!vk && m_hotkey && (nativeScanCode || nativeVirtualKey))

@@ -101,6 +101,18 @@ std::optional<int> virtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifier
     return lookup(kNamedKeys, qtKey);
 }
 
+bool movesFocus(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    return qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab;
+}
+
+bool isModifierKey(int qtKey)
+{
+    return qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt;
+}
+
 std::optional<int> usLayoutVirtualKeyFromQtKey(int qtKey)
 {
     return lookup(kUsLayoutKeys, qtKey);

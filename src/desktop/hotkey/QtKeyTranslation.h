@@ -17,6 +17,14 @@ namespace vernoa {
 // 18). nullopt for any other key.
 std::optional<int> virtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// Tab and Shift+Tab (Backtab) without Ctrl or Alt: the keys that move the focus from one control
+// of a window to the next. As on Windows, they never reach a field's own key handling, so the
+// hotkey field cannot take them; with Ctrl or Alt they are keys like any other.
+bool movesFocus(int qtKey, Qt::KeyboardModifiers modifiers);
+
+// Shift, Ctrl and Alt themselves.
+bool isModifierKey(int qtKey);
+
 // Punctuation keys as a US keyboard places them: the OEM codes 186–192 and 219–222, and the
 // shifted digit row ("!" is 1, "(" is 9). Only a fallback where the keyboard layout cannot be
 // asked which key was pressed.
