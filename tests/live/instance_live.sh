@@ -2,7 +2,8 @@
 # One Vernoa per program folder and its command line, on Xvfb with a tray (trayer), as a user
 # meets them: a second start shows the running program's window and exits; --change, --timer,
 # --show and --quit reach the running program; a program killed with SIGKILL does not block the
-# next start; --help, --version and --autostart work without a display and leave no file.
+# next start; --help, --version and --autostart work without a display and leave no file, and
+# --autostart refuses a program folder whose name a desktop entry cannot hold.
 # Usage: instance_live.sh <path to vernoa>
 set -uo pipefail
 exe=$1
@@ -140,5 +141,14 @@ check "which the validator accepts" desktop-file-validate "$entry"
 env -u DISPLAY timeout 10 "$folder/vernoa" --autostart off >>"$work/log" 2>&1
 check "--autostart off exits with 0" test "$?" = 0
 check "it removes the entry" test ! -e "$entry"
+# From a folder whose name is not UTF-8 (Latin-1 here), no desktop entry can name the program.
+latin=$work/$(printf 'Programme f\xfcr')
+mkdir "$latin" && cp "$exe" "$latin/vernoa"
+env -u DISPLAY timeout 10 "$latin/vernoa" --autostart on >"$work/latin" 2>&1
+said=$?
+cat "$work/latin" >>"$work/log"
+check "--autostart on from a folder that is not UTF-8 exits with 1" test "$said" = 1
+check "and says why" grep -q "UTF-8" "$work/latin"
+check "and writes no entry" test ! -e "$entry"
 
 finish
