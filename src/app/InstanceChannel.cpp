@@ -107,8 +107,8 @@ InstanceChannel::Claim InstanceChannel::claim(InstanceCommand command,
             m_error = QStringLiteral("the running Vernoa refused the command");
             return Claim::Failed;
         case Delivery::Ending:
-            // It goes in a moment and leaves its lock: this start waits for that and then
-            // runs the command itself, as when none runs.
+            // It lets go of its lock as it goes: this start waits for that and then runs the
+            // command itself, as when none runs.
             ending = true;
             break;
         case Delivery::NoneListening:
@@ -161,7 +161,7 @@ bool InstanceChannel::clearAbandonedLock()
     // a PID that another program, another folder's Vernoa or this very one, has now.
     // removeStaleLockFile removes it only when it can take that hold itself.
     const QFileInfo lock(m_location.lockFile);
-    if (!lock.exists())
+    if (!lock.exists() && !lock.isSymLink())
         return true; // its holder ended meanwhile
     if (lock.size() == 0) {
         const qint64 age = std::abs(lock.lastModified().msecsTo(QDateTime::currentDateTime()));

@@ -50,8 +50,7 @@ QString whyNotPrivate(const QString& folder, bool followLink)
         return QStringLiteral("%1 belongs to another user").arg(folder);
     if ((status.st_mode & 077) != 0)
         return QStringLiteral("%1 is open to other users (mode %2, not 0700)")
-            .arg(folder)
-            .arg(status.st_mode & 0777, 4, 8, QLatin1Char('0'));
+            .arg(folder, QString::number(status.st_mode & 0777, 8).rightJustified(4, u'0'));
     return {};
 }
 
@@ -140,9 +139,8 @@ InstanceLocation instanceLocation(const QString& programFolder, const QString& r
         location.error =
             QStringLiteral("the instance socket's path %1 is %2 bytes long, and a socket's path "
                            "may have at most %3 here; set XDG_RUNTIME_DIR to a shorter folder")
-                .arg(location.serverName)
-                .arg(length)
-                .arg(kLongestSocketPath);
+                .arg(location.serverName, QString::number(length),
+                     QString::number(kLongestSocketPath));
     }
     return location;
 #endif
