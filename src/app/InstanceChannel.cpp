@@ -1,16 +1,18 @@
 #include "InstanceChannel.h"
 
-#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QPointer>
-#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
+
+#include <cstdlib>
 
 namespace vernoa {
 
@@ -23,12 +25,13 @@ constexpr auto kConnectTimeout = std::chrono::milliseconds(500);
 constexpr std::chrono::milliseconds kAnswerTimeout{20000};
 // A connection that sends no complete line in this time is dropped.
 constexpr int kIdleMilliseconds = 5000;
+// A lock file is made first and locked and written a moment later: an empty one younger than
+// this may be one that its maker is still writing.
+constexpr qint64 kLockBeingMadeMilliseconds = 2000;
 const QByteArray kGreeting = QByteArrayLiteral("vernoa ");
-
-// The lock files the channels of this process hold. A lock file that names this process but
-// is not among them was left by an earlier program that had the same PID.
-QMutex g_heldMutex;
-QSet<QString> g_held;
+const QByteArray kOk = QByteArrayLiteral("ok\n");
+const QByteArray kUnknown = QByteArrayLiteral("unknown\n");
+const QByteArray kEnding = QByteArrayLiteral("ending\n");
 } // namespace
 
 InstanceChannel::InstanceChannel(InstanceLocation location, QObject* parent)
@@ -41,10 +44,6 @@ InstanceChannel::InstanceChannel(InstanceLocation location, QObject* parent)
 
 InstanceChannel::~InstanceChannel()
 {
-    if (m_lock.isLocked()) {
-        const QMutexLocker locker(&g_heldMutex);
-        g_held.remove(m_location.lockFile);
-    }
     if (m_server)
         m_server->close();
 }
@@ -53,6 +52,10 @@ InstanceChannel::Delivery InstanceChannel::deliver(const QString& serverName,
                                                    InstanceCommand command,
                                                    std::chrono::milliseconds timeout)
 {
+    // Only a socket of this user's own is spoken to: whoever else listens there would hear
+    // every command and could answer that it was done.
+    if (isForeignFile(serverName))
+        return Delivery::NoneListening;
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(static_cast<int>(kConnectTimeout.count())))
@@ -64,18 +67,35 @@ InstanceChannel::Delivery InstanceChannel::deliver(const QString& serverName,
     while (!answer.contains('\n') && answer.size() <= kMaxLineBytes) {
         if (socket.bytesToWrite() > 0)
             socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
-        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            answer += socket.readAll();
+            if (answer.contains('\n'))
+                break;
+            // Closed with no answer: the program ended while the command was on its way, and
+            // did not act on it.
+            if (socket.state() != QLocalSocket::ConnectedState)
+                return Delivery::Ending;
             return Delivery::NoAnswer;
+        }
         answer += socket.readAll();
     }
-    return answer == QByteArrayLiteral("ok\n") ? Delivery::Delivered : Delivery::Refused;
+    if (answer == kOk)
+        return Delivery::Delivered;
+    if (answer == kEnding)
+        return Delivery::Ending;
+    return Delivery::Refused;
 }
 
 InstanceChannel::Claim InstanceChannel::claim(InstanceCommand command,
                                               std::chrono::milliseconds patience)
 {
     m_error.clear();
+    if (!m_location.isUsable()) {
+        m_error = m_location.error;
+        return Claim::Failed;
+    }
     const QDeadlineTimer deadline(patience);
+    bool ending = false;
     while (true) {
         switch (deliver(m_location.serverName, command, kAnswerTimeout)) {
         case Delivery::Delivered:
@@ -86,46 +106,69 @@ InstanceChannel::Claim InstanceChannel::claim(InstanceCommand command,
         case Delivery::Refused:
             m_error = QStringLiteral("the running Vernoa refused the command");
             return Claim::Failed;
+        case Delivery::Ending:
+            // It lets go of its lock as it goes: this start waits for that and then runs the
+            // command itself, as when none runs.
+            ending = true;
+            break;
         case Delivery::NoneListening:
             break;
         }
-        if (m_lock.tryLock(0)) {
-            {
-                const QMutexLocker locker(&g_heldMutex);
-                g_held.insert(m_location.lockFile);
-            }
-            // Nobody answers and the lock was free (or its holder is gone): whatever socket is
-            // left belongs to a program that ended without removing it.
-            QLocalServer::removeServer(m_location.serverName);
-            return Claim::Primary;
+        // What another user placed here is no lock of ours, and is not kept.
+        if (isForeignFile(m_location.lockFile) && !QFile::remove(m_location.lockFile)) {
+            m_error = QStringLiteral("the lock file %1 belongs to another user and cannot be "
+                                     "removed")
+                          .arg(m_location.lockFile);
+            return Claim::Failed;
         }
+        if (takeLock())
+            return Claim::Primary;
         if (m_lock.error() != QLockFile::LockFailedError) {
             m_error = QStringLiteral("cannot create the lock file %1").arg(m_location.lockFile);
             return Claim::Failed;
         }
-        // A lock that names this very process, and that no channel of it holds, is left from
-        // a program that had our PID: a new PID namespace, or Wine's server started again,
-        // hands out the same numbers.
-        if (leftByOurPid() && m_lock.removeStaleLockFile())
+        if (clearAbandonedLock())
             continue;
-        // A Vernoa holds the lock but does not listen yet: it is starting.
+        // A Vernoa holds the lock but does not listen: it is starting, or ending.
         if (deadline.hasExpired()) {
-            m_error = QStringLiteral("another Vernoa holds %1 but does not answer")
-                          .arg(m_location.lockFile);
+            m_error = ending ? QStringLiteral("the running Vernoa is ending but still holds %1")
+                                   .arg(m_location.lockFile)
+                             : QStringLiteral("another Vernoa holds %1 but does not answer")
+                                   .arg(m_location.lockFile);
             return Claim::Failed;
         }
         QThread::msleep(100);
     }
 }
 
-bool InstanceChannel::leftByOurPid() const
+bool InstanceChannel::takeLock()
 {
-    qint64 holder = 0;
-    if (!m_lock.getLockInfo(&holder, nullptr, nullptr) ||
-        holder != QCoreApplication::applicationPid())
+    if (!m_lock.tryLock(0))
         return false;
-    const QMutexLocker locker(&g_heldMutex);
-    return !g_held.contains(m_location.lockFile);
+    // What it says is the holder's own business.
+    QFile::setPermissions(m_location.lockFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Nobody answers and the lock was free (or its holder is gone): whatever socket is left
+    // belongs to a program that ended without removing it.
+    QLocalServer::removeServer(m_location.serverName);
+    return true;
+}
+
+bool InstanceChannel::clearAbandonedLock()
+{
+    // A running Vernoa holds its lock file locked (flock on Unix, an open handle on Windows)
+    // until it ends, and the system lets go of it when the program dies. So a lock file that
+    // nobody holds is left over, whatever it says: empty, damaged, another host's, or naming
+    // a PID that another program, another folder's Vernoa or this very one, has now.
+    // removeStaleLockFile removes it only when it can take that hold itself.
+    const QFileInfo lock(m_location.lockFile);
+    if (!lock.exists() && !lock.isSymLink())
+        return true; // its holder ended meanwhile
+    if (lock.size() == 0) {
+        const qint64 age = std::abs(lock.lastModified().msecsTo(QDateTime::currentDateTime()));
+        if (age < kLockBeingMadeMilliseconds)
+            return false;
+    }
+    return m_lock.removeStaleLockFile();
 }
 
 bool InstanceChannel::listen()
@@ -152,6 +195,21 @@ bool InstanceChannel::listen()
     return true;
 }
 
+void InstanceChannel::stopServing()
+{
+    m_ending = true;
+    if (!m_server)
+        return;
+    // Connections already made, those the system holds for the server too, are answered;
+    // closing the server refuses the next ones.
+    bool timedOut = false;
+    do {
+        while (QLocalSocket* socket = m_server->nextPendingConnection())
+            serve(socket);
+    } while (m_server->waitForNewConnection(0, &timedOut) && !timedOut);
+    m_server->close();
+}
+
 void InstanceChannel::serve(QLocalSocket* socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -173,12 +231,18 @@ void InstanceChannel::serve(QLocalSocket* socket)
         line.truncate(end);
         socket->read(end + 1);
         socket->setProperty("answered", true);
+        if (m_ending) {
+            // Too late for this program to act: the start waits for it to go and acts itself.
+            socket->write(kEnding);
+            socket->disconnectFromServer();
+            return;
+        }
         std::optional<InstanceCommand> command;
         if (line.startsWith(kGreeting))
             command = commandFromWord(QString::fromLatin1(line.mid(kGreeting.size())));
         if (!command) {
             qCWarning(lcInstance) << "unknown request" << line;
-            socket->write(QByteArrayLiteral("unknown\n"));
+            socket->write(kUnknown);
             socket->disconnectFromServer();
             return;
         }
@@ -188,7 +252,7 @@ void InstanceChannel::serve(QLocalSocket* socket)
         QPointer<QLocalSocket> guard(socket);
         emit commandReceived(*command);
         if (guard) {
-            guard->write(QByteArrayLiteral("ok\n"));
+            guard->write(kOk);
             guard->flush();
             guard->disconnectFromServer();
         }

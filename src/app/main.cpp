@@ -219,6 +219,10 @@ int main(int argc, char* argv[])
     QObject::connect(
         channel.get(), &vernoa::InstanceChannel::commandReceived, &controller,
         [&controller](vernoa::InstanceCommand command) { runCommand(controller, command); });
+    // From the moment the program ends, a later start waits for it to go and then starts anew,
+    // instead of handing its command to a program that will not act on it.
+    QObject::connect(&controller, &vernoa::AppController::ended, channel.get(),
+                     &vernoa::InstanceChannel::stopServing);
     if (!channel->listen())
         printTo(stderr, QStringLiteral("vernoa: later starts cannot reach this one: %1\n")
                             .arg(channel->errorText()));

@@ -1,12 +1,16 @@
 // One Vernoa per user and program folder, over a real local socket: a later start hands its
-// command over, a start that finds nobody becomes the one, leftovers of a killed program do not
-// block, and what is not a command is refused.
+// command over, a start that finds nobody becomes the one, leftovers of a killed program and
+// locks that nobody holds do not block, a command that meets the end of the running one is run
+// by a new one, and what is not a command is refused.
 #include "app/InstanceChannel.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -27,7 +31,8 @@ struct Place
     InstanceLocation location() const
     {
         return {dir.filePath(QStringLiteral("vernoa-test")),
-                dir.filePath(QStringLiteral("vernoa-test.lock"))};
+                dir.filePath(QStringLiteral("vernoa-test.lock")),
+                {}};
     }
 };
 
@@ -188,6 +193,133 @@ TEST(InstanceChannel, ALeftoverLockThatNamesThisVeryProcessIsStale)
     ASSERT_EQ(next.claim(InstanceCommand::None, 300ms), InstanceChannel::Claim::Primary)
         << next.errorText().toStdString();
     EXPECT_TRUE(next.listen()) << next.errorText().toStdString();
+}
+
+TEST(InstanceChannel, ALockThatNobodyHoldsIsStaleWhateverItSays)
+{
+    // A running program that lives on after the killed one: its PID is what a lock left
+    // behind may name once the numbers come round again.
+    QProcess alive;
+    alive.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(alive.waitForStarted(10000));
+    const QByteArray livePid = QByteArray::number(alive.processId());
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray ourName =
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+
+    const struct
+    {
+        const char* what;
+        QByteArray contents;
+    } cases[] = {
+        {"empty", ""},
+        {"garbage", "\x01\x02 not a lock \xff\n"},
+        {"a PID and nothing else", livePid + "\n"},
+        {"a running program, on another host", livePid + "\nsleep\nsome-other-host\n"},
+        {"a running program of that name, on this host", livePid + "\nsleep\n" + host + "\n"},
+        // Another folder's Vernoa, running: the name and the PID are right, the lock is not
+        // its own.
+        {"another Vernoa that runs", QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                                         ourName + "\n" + host + "\n"},
+    };
+    for (const auto& c : cases) {
+        Place place;
+        const InstanceLocation location = place.location();
+        QFile lock(location.lockFile);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(c.contents);
+        lock.close();
+        // Made a while ago: a lock file only just made may still be being written.
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+        lock.close();
+
+        InstanceChannel next(location);
+        EXPECT_EQ(next.claim(InstanceCommand::None, 2s), InstanceChannel::Claim::Primary)
+            << c.what << ": " << next.errorText().toStdString();
+        EXPECT_TRUE(next.listen()) << c.what;
+    }
+    alive.kill();
+    alive.waitForFinished(10000);
+}
+
+TEST(InstanceChannel, ALockThatItsHolderStillHoldsIsNeverTakenWhateverItSays)
+{
+    Place place;
+    InstanceChannel holder(place.location());
+    ASSERT_EQ(holder.claim(InstanceCommand::None, 1s), InstanceChannel::Claim::Primary);
+    // Whatever is written into it, the holder still holds it.
+    QFile lock(place.location().lockFile);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write("garbage\n");
+    lock.close();
+
+    InstanceChannel later(place.location());
+    EXPECT_EQ(later.claim(InstanceCommand::Change, 300ms), InstanceChannel::Claim::Failed);
+    EXPECT_FALSE(later.isPrimary());
+    EXPECT_TRUE(holder.isPrimary());
+}
+
+TEST(InstanceChannel, ACommandThatAnEndingProgramDropsIsRunByTheStartThatSentIt)
+{
+    // The running program as it ends: it still holds the lock and its socket still takes
+    // connections, but it closes them unanswered and then goes.
+    Place place;
+    const InstanceLocation location = place.location();
+    QLockFile ending(location.lockFile);
+    ASSERT_TRUE(ending.tryLock(0));
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(location.serverName));
+    bool dropped = false;
+    QObject::connect(&server, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* socket = server.nextPendingConnection()) {
+            socket->abort();
+            socket->deleteLater();
+            dropped = true;
+        }
+        server.close();
+        ending.unlock();
+    });
+
+    const auto [claim, error] = inAnotherStart([location] {
+        InstanceChannel later(location);
+        const InstanceChannel::Claim claim = later.claim(InstanceCommand::Change, 10s);
+        return std::pair{claim, later.errorText()};
+    });
+    EXPECT_TRUE(dropped);
+    // This start becomes the running one and changes the wallpaper itself.
+    EXPECT_EQ(claim, InstanceChannel::Claim::Primary) << error.toStdString();
+}
+
+TEST(InstanceChannel, OnceEndingItActsOnNothingAndTellsTheStartToWait)
+{
+    Place place;
+    InstanceChannel running(place.location());
+    ASSERT_EQ(running.claim(InstanceCommand::None, 1s), InstanceChannel::Claim::Primary);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &InstanceChannel::commandReceived);
+
+    // Connected before the end, the command sent after it.
+    QLocalSocket early;
+    early.connectToServer(running.serverName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early.state() == QLocalSocket::ConnectedState; }));
+    running.stopServing();
+    early.write("vernoa change\n");
+    QByteArray answer;
+    (void)QTest::qWaitFor(
+        [&] {
+            answer += early.readAll();
+            return answer.contains('\n');
+        },
+        10000);
+    EXPECT_EQ(answer, QByteArray("ending\n"));
+    EXPECT_EQ(received.count(), 0);
+    // No later start gets in, and the lock stays until the program is gone.
+    EXPECT_EQ(InstanceChannel::deliver(running.serverName(), InstanceCommand::Change, 1s),
+              InstanceChannel::Delivery::NoneListening);
+    EXPECT_TRUE(running.isPrimary());
+    EXPECT_EQ(received.count(), 0);
 }
 
 TEST(InstanceChannel, WhatIsNotACommandIsRefusedAndNotActedOn)

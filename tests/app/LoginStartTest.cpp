@@ -113,6 +113,35 @@ TEST(XdgAutostart, APathTheEntryCannotHoldIsRefusedNotWritten)
     EXPECT_FALSE(QFile::exists(autostart.entryPath()));
 }
 
+TEST(XdgAutostart, AProgramPathThatIsNotUtf8IsRefusedNotWritten)
+{
+    // A folder named in another encoding: Qt reads the name's bytes as replacement characters,
+    // or cannot tell the program's own path at all. Neither names a file a desktop could start.
+    const struct
+    {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"a Latin-1 folder name", QFile::decodeName("/home/u/Programme f\xfcr/vernoa")},
+        {"a Shift_JIS folder name", QFile::decodeName("/opt/\x83\x65\x83\x58\x83\x67/vernoa")},
+        {"no path at all", QString()},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir config;
+        XdgAutostart autostart(config.path(), c.path);
+        const LoginStart::Result result = autostart.setEnabled(true);
+        EXPECT_EQ(result.status, LoginStart::Status::Failed) << c.what;
+        EXPECT_FALSE(result.reason.isEmpty()) << c.what;
+        EXPECT_FALSE(QFile::exists(autostart.entryPath())) << c.what;
+        EXPECT_FALSE(autostart.isEnabled()) << c.what;
+        EXPECT_TRUE(XdgAutostart::entryText(c.path).isEmpty()) << c.what;
+    }
+    // Japanese in UTF-8 is text like any other.
+    QTemporaryDir config;
+    XdgAutostart japanese(config.path(), QStringLiteral("/opt/テスト/vernoa"));
+    EXPECT_TRUE(japanese.setEnabled(true).ok());
+}
+
 TEST(XdgAutostart, AFolderThatCannotBeWrittenIsAFailureWithItsReason)
 {
     QTemporaryDir config;

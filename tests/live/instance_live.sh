@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # One Vernoa per program folder and its command line, on Xvfb with a tray (trayer), as a user
 # meets them: a second start shows the running program's window and exits; --change, --timer,
-# --show and --quit reach the running program; a program killed with SIGKILL does not block the
-# next start; --help, --version and --autostart work without a display and leave no file.
+# --show and --quit reach the running program; neither a program killed with SIGKILL nor a lock
+# that nobody holds, whatever it says, blocks the next start; a runtime folder too long for a
+# socket is named at once; --help, --version and --autostart work without a display and leave
+# no file, and --autostart refuses a program folder whose name a desktop entry cannot hold.
 # Usage: instance_live.sh <path to vernoa>
 set -uo pipefail
 exe=$1
@@ -113,6 +115,29 @@ check "which keeps running" running
 later --quit
 check "and ends on --quit" wait_for 10 ended
 
+# A lock that nobody holds, whatever it says, does not hold up a start.
+for contents in '' 'garbage' "$$
+sleep
+another-host" "$$
+bash
+$(hostname)"; do
+    printf '%s\n' "$contents" >"$(instance_socket).lock"
+    touch -d '1 minute ago' "$(instance_socket).lock"
+    check "a start past a lock nobody holds ($(printf %s "$contents" | head -n1)) works" start_first
+    later --quit
+    check "and --quit ends it" wait_for 10 ended
+done
+
+# A runtime folder too long for a socket's path is named at once, and nothing starts.
+long=$work/$(printf 'very-long-folder-name-%.0s' 1 2 3 4)
+mkdir -m 700 "$long"
+XDG_RUNTIME_DIR=$long timeout 30 "$folder/vernoa" --change >"$work/long" 2>&1
+said=$?
+cat "$work/long" >>"$work/log"
+check "a start with a too long runtime folder exits with 1" test "$said" = 1
+check "and says the socket's path is too long" grep -q "bytes long" "$work/long"
+check "and starts nothing" bash -c '! xdotool search --name "^ヴェルノア$" >/dev/null 2>&1'
+
 # Without a display: answers, no program, no file.
 bare=$work/bare
 mkdir -p "$bare" && cp "$exe" "$bare/vernoa"
@@ -140,5 +165,14 @@ check "which the validator accepts" desktop-file-validate "$entry"
 env -u DISPLAY timeout 10 "$folder/vernoa" --autostart off >>"$work/log" 2>&1
 check "--autostart off exits with 0" test "$?" = 0
 check "it removes the entry" test ! -e "$entry"
+# From a folder whose name is not UTF-8 (Latin-1 here), no desktop entry can name the program.
+latin=$work/$(printf 'Programme f\xfcr')
+mkdir "$latin" && cp "$exe" "$latin/vernoa"
+env -u DISPLAY timeout 10 "$latin/vernoa" --autostart on >"$work/latin" 2>&1
+said=$?
+cat "$work/latin" >>"$work/log"
+check "--autostart on from a folder that is not UTF-8 exits with 1" test "$said" = 1
+check "and says why" grep -q "UTF-8" "$work/latin"
+check "and writes no entry" test ! -e "$entry"
 
 finish

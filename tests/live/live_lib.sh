@@ -70,13 +70,23 @@ own_folder() {
     cp "$1" "$folder/vernoa"
 }
 
-# instance_socket: where the program run from $folder listens for later starts, which it does
-# once it has loaded, whether or not its window has been built. The socket is named from the
-# folder's real path, in the user's runtime folder.
-instance_socket() {
-    local runtime=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -un)}
-    echo "$runtime/vernoa-$(printf %s "$(realpath "$folder")" | sha256sum | cut -c1-16)"
+# instance_key: the name of the program in $folder among the instance files, from the folder's
+# real path.
+instance_key() { printf %s "$(realpath "$folder")" | sha256sum | cut -c1-16; }
+
+# instance_folder: where the instance files of this user live: the runtime folder when it is
+# the user's alone, else the user's own folder in the temporary folder.
+instance_folder() {
+    local runtime=${XDG_RUNTIME_DIR:-}
+    if [ -z "$runtime" ] || [ "$(stat -Lc '%u %a' "$runtime" 2>/dev/null)" != "$(id -u) 700" ]; then
+        runtime=${TMPDIR:-/tmp}/vernoa-$(id -u)
+    fi
+    echo "$runtime"
 }
+
+# instance_socket: where the program run from $folder listens for later starts, which it does
+# once it has loaded, whether or not its window has been built.
+instance_socket() { echo "$(instance_folder)/vernoa-$(instance_key)"; }
 
 # start: runs the program from $folder (pid in $vernoa); succeeds once it has loaded.
 start() {

@@ -52,10 +52,10 @@ LoginStart::Result XdgAutostart::setEnabled(bool on)
             return {Status::Done, path, {}};
         return {Status::Failed, path, file.errorString()};
     }
+    const QString why = whyNotWritable(m_executable);
+    if (!why.isEmpty())
+        return {Status::Failed, path, why};
     const QByteArray text = entryText(m_executable);
-    if (text.isEmpty())
-        return {Status::Failed, path,
-                QStringLiteral("the program's path holds a control character")};
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return {Status::Failed, path, QStringLiteral("cannot create the folder")};
     QSaveFile file(path);
@@ -82,12 +82,29 @@ QString XdgAutostart::execArgument(const QString& argument)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray XdgAutostart::entryText(const QString& executable)
+QString XdgAutostart::whyNotWritable(const QString& executable)
 {
+    // A file name that is not UTF-8 has no text of its own: Qt reads its bytes as replacement
+    // characters, or gives up on the program's own path altogether. A desktop entry holds only
+    // UTF-8 text, and an Exec line with either would start nothing.
+    if (executable.isEmpty())
+        return QStringLiteral("the program's own path cannot be read as text; is the name of "
+                              "its folder UTF-8?");
+    if (executable.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("the program's path %1 is not UTF-8 text, which a desktop entry "
+                              "cannot hold; move Vernoa to a folder whose name is")
+            .arg(executable);
     for (const QChar c : executable) {
         if (c.category() == QChar::Other_Control)
-            return {};
+            return QStringLiteral("the program's path holds a control character");
     }
+    return {};
+}
+
+QByteArray XdgAutostart::entryText(const QString& executable)
+{
+    if (!whyNotWritable(executable).isEmpty())
+        return {};
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Application\n"
                                   "Name=Vernoa\n"

@@ -22,8 +22,10 @@ public:
     bool isEnabled() const override;
     Result setEnabled(bool on) override;
 
+    // Why `executable` cannot be written into an Exec line; empty when it can.
+    static QString whyNotWritable(const QString& executable);
     // The entry's text for `executable`; empty when the path cannot be written into an Exec
-    // line (a control character in it).
+    // line (see whyNotWritable).
     static QByteArray entryText(const QString& executable);
     // `argument` as one quoted argument of an Exec line, escaped for the Exec rules and then
     // for the string value rules of desktop entry files.
