@@ -62,6 +62,41 @@ constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
+bool startsWithUtf16Mark(std::string_view bytes)
+{
+    return bytes.substr(0, 2) == kUtf16LeBom || bytes.substr(0, 2) == kUtf16BeBom;
+}
+
+// The byte order of UTF-16 without a byte order mark, or Bytes for text that is not. A settings
+// file is mostly ASCII (its names, '=', brackets, digits, line ends), and in UTF-16 each of
+// those code units has a NUL byte on the same side: NULs stand in every other position. Text in
+// an 8-bit encoding has no NULs but stray ones (a damaged line, a tail of NULs after a crash),
+// and the other characters of UTF-16 have a NUL byte only now and then (U+3000, U+4E00), on
+// either side. So the file is UTF-16 in the order whose ASCII code units are at least two, make
+// at least a quarter of all its units, and outnumber those of the other order.
+IniDocument::Encoding utf16WithoutMark(std::string_view bytes)
+{
+    std::size_t little = 0;
+    std::size_t big = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const bool firstNul = bytes[i] == '\0';
+        const bool secondNul = bytes[i + 1] == '\0';
+        if (!firstNul && secondNul)
+            ++little;
+        else if (firstNul && !secondNul)
+            ++big;
+    }
+    const std::size_t units = bytes.size() / 2;
+    const auto isTheOrder = [units](std::size_t ascii, std::size_t other) {
+        return ascii >= 2 && ascii * 4 >= units && ascii > other;
+    };
+    if (isTheOrder(little, big))
+        return IniDocument::Encoding::Utf16Le;
+    if (isTheOrder(big, little))
+        return IniDocument::Encoding::Utf16Be;
+    return IniDocument::Encoding::Bytes;
+}
+
 } // namespace
 
 IniDocument::IniDocument(LineEnd newLineEnd, const AnsiCodec* codec)
@@ -73,18 +108,27 @@ IniDocument IniDocument::parse(std::string_view bytes, LineEnd newLineEnd, const
 {
     if (bytes.substr(0, 2) == kUtf16LeBom)
         return parseLines(utf16ToUtf8(bytes.substr(2), false), newLineEnd, nullptr,
-                          Encoding::Utf16Le);
+                          Encoding::Utf16Le, true);
     if (bytes.substr(0, 2) == kUtf16BeBom)
         return parseLines(utf16ToUtf8(bytes.substr(2), true), newLineEnd, nullptr,
-                          Encoding::Utf16Be);
-    return parseLines(bytes, newLineEnd, codec, Encoding::Bytes);
+                          Encoding::Utf16Be, true);
+    switch (utf16WithoutMark(bytes)) {
+    case Encoding::Utf16Le:
+        return parseLines(utf16ToUtf8(bytes, false), newLineEnd, nullptr, Encoding::Utf16Le, false);
+    case Encoding::Utf16Be:
+        return parseLines(utf16ToUtf8(bytes, true), newLineEnd, nullptr, Encoding::Utf16Be, false);
+    case Encoding::Bytes:
+        break;
+    }
+    return parseLines(bytes, newLineEnd, codec, Encoding::Bytes, false);
 }
 
 IniDocument IniDocument::parseLines(std::string_view bytes, LineEnd newLineEnd,
-                                    const AnsiCodec* codec, Encoding encoding)
+                                    const AnsiCodec* codec, Encoding encoding, bool byteOrderMark)
 {
     IniDocument doc(newLineEnd, codec);
     doc.m_encoding = encoding;
+    doc.m_byteOrderMark = byteOrderMark;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const std::size_t brk = bytes.find_first_of("\r\n", pos);
@@ -107,8 +151,8 @@ IniDocument IniDocument::parseLines(std::string_view bytes, LineEnd newLineEnd,
 
 const AnsiCodec* IniDocument::codecFor(std::string_view bytes, const AnsiCodec* ansi)
 {
-    if (!ansi || bytes.substr(0, 2) == kUtf16LeBom || bytes.substr(0, 2) == kUtf16BeBom ||
-        isValidUtf8(bytes))
+    if (!ansi || startsWithUtf16Mark(bytes) || isValidUtf8(bytes) ||
+        utf16WithoutMark(bytes) != Encoding::Bytes)
         return nullptr;
     // Text in a code page is rarely valid UTF-8 and UTF-8 is often valid in a code page, so
     // count the lines with non-ASCII text that only one of the two reads.
@@ -358,9 +402,9 @@ std::string IniDocument::bytes() const
     case Encoding::Bytes:
         break;
     case Encoding::Utf16Le:
-        return std::string(kUtf16LeBom) + utf8ToUtf16(out, false);
+        return std::string(m_byteOrderMark ? kUtf16LeBom : "") + utf8ToUtf16(out, false);
     case Encoding::Utf16Be:
-        return std::string(kUtf16BeBom) + utf8ToUtf16(out, true);
+        return std::string(m_byteOrderMark ? kUtf16BeBom : "") + utf8ToUtf16(out, true);
     }
     return out;
 }

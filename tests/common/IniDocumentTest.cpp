@@ -620,6 +620,10 @@ TEST(IniDocumentBytes, TheEncodingOfAFileIsTheOneMostOfItsLinesAreIn)
          "5\r\n",
          sjis},
         {"UTF-16", "\xFF\xFE[\0M\0]\0"s, nullptr},
+        {"UTF-16 without its mark, with text not valid as UTF-8",
+         "[\0M\0]\0\r\0\n\0W\0=\0\xC1\x58\x19\x7D\r\0\n\0"s, nullptr},
+        {"the same in big-endian order", "\0[\0M\0]\0\r\0\n\0W\0=\x58\xC1\x7D\x19\0\r\0\n"s,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -654,6 +658,7 @@ TEST(IniDocumentUtf16, ReadsAndWritesBackInUtf16WithItsMark)
         IniDocument doc = IniDocument::parse(file, LineEnd::Lf, &vernoa::ansiCodePage());
         EXPECT_EQ(doc.encoding(),
                   bigEndian ? IniDocument::Encoding::Utf16Be : IniDocument::Encoding::Utf16Le);
+        EXPECT_TRUE(doc.hasByteOrderMark());
         EXPECT_EQ(doc.value("Main", "WallDir"), "C:\\壁紙\\😀");
         EXPECT_EQ(doc.value("main", "align"), "2");
         EXPECT_EQ(doc.value("HotKey", "Key"), "F12");
@@ -666,6 +671,66 @@ TEST(IniDocumentUtf16, ReadsAndWritesBackInUtf16WithItsMark)
                                      u"ChangeTimer=ヴェルノア\r\n[HotKey]\r\nKey=F12\r\n"
                                      u"[Position]\r\nTop=1935\r\n",
                                      bigEndian));
+    }
+}
+
+// The same text saved by an editor as "Unicode" without a signature. Its ASCII characters put a
+// NUL in every other byte, which is how it is told; it keeps its byte order and gets no mark.
+TEST(IniDocumentUtf16, WithoutTheMarkItIsReadAndWrittenBackInItsOwnByteOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::u16string text;
+        std::vector<Lookup> lookups;
+        std::vector<Write> writes;
+        std::u16string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the program's settings",
+         u"[Main]\r\nWallDir=C:\\壁紙\\😀\r\nAlign=2\r\n[HotKey]\r\nKey=F12\r\n",
+         {{"Main", "WallDir", "C:\\壁紙\\😀"}, {"main", "align", "2"}, {"HotKey", "Key", "F12"}},
+         {{"Main", "Align", "3"},
+          {"Main", "ChangeTimer", "ヴェルノア"},
+          {"Position", "Top", "1935"}},
+         u"[Main]\r\nWallDir=C:\\壁紙\\😀\r\nAlign=3\r\nChangeTimer=ヴェルノア\r\n"
+         u"[HotKey]\r\nKey=F12\r\n[Position]\r\nTop=1935\r\n"},
+        {"Japanese with a NUL byte of its own (U+3000, U+4E00), on the other side",
+         u"[設定]\nフォルダ=一\u3000画像\\表示\nAlign=2\n",
+         {{"設定", "フォルダ", "一\u3000画像\\表示"}, {"設定", "Align", "2"}},
+         {{"設定", "表示", "一"}},
+         u"[設定]\nフォルダ=一\u3000画像\\表示\nAlign=2\n表示=一\n"},
+        {"a single key", u"k=v", {{"", "k", std::nullopt}}, {{"S", "k", "v"}}, u"k=v\n[S]\nk=v\n"},
+    };
+    for (const Case& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (bigEndian ? ", big-endian" : ", little-endian"));
+            const std::string file = utf16(c.text, bigEndian).substr(2);
+            IniDocument doc = IniDocument::parse(file, LineEnd::Lf, &vernoa::ansiCodePage());
+            EXPECT_EQ(doc.encoding(),
+                      bigEndian ? IniDocument::Encoding::Utf16Be : IniDocument::Encoding::Utf16Le);
+            EXPECT_FALSE(doc.hasByteOrderMark());
+            EXPECT_EQ(IniDocument::codecFor(file, &vernoa::ansiCodePage()), nullptr);
+            for (const Lookup& l : c.lookups)
+                EXPECT_EQ(doc.value(l.section, l.key), l.expected) << l.key;
+            EXPECT_EQ(doc.bytes(), file);
+            for (const Write& w : c.writes)
+                EXPECT_EQ(doc.setValue(w.section, w.key, w.value), Result::Ok) << w.key;
+            EXPECT_EQ(doc.bytes(), utf16(c.expected, bigEndian).substr(2));
+        }
+    }
+}
+
+TEST(IniDocumentUtf16, TextWithAStrayNulIsNotTakenForUtf16)
+{
+    // A NUL in a hand-edited 8-bit file, a tail of NULs as a crash can leave, and short files
+    // whose few byte pairs could be characters: the NUL pattern of UTF-16 is not there.
+    for (const std::string& file : {"[S]\r\nk=ab\0cd\r\nn=2\r\n"s, "[S]\nk=\0\n"s, "[S]\nk=a\0\n"s,
+                                    "[Main]\nA=1\n"s + std::string(64, '\0'), "ab"s, "a\0"s}) {
+        SCOPED_TRACE(file);
+        const IniDocument doc = IniDocument::parse(file);
+        EXPECT_EQ(doc.encoding(), IniDocument::Encoding::Bytes);
+        EXPECT_EQ(doc.bytes(), file);
     }
 }
 
