@@ -235,14 +235,13 @@ void IniDocument::classify(Line& line, bool firstLine) const
     const std::string_view text = trim(*decoded);
     if (text.empty() || text.front() == ';')
         return;
-    if (text.front() == '[') {
-        // The last ']' closes the name, so a ']' inside it is kept.
-        const std::size_t close = text.rfind(']');
-        const std::string_view inner = close == std::string_view::npos || close == 0
-                                           ? text.substr(1)
-                                           : text.substr(1, close - 1);
+    // The last ']' closes the name, so a ']' inside it is kept. A '[' line without any ']' is
+    // no header, as the profile functions read it: it does not end the section it stands in,
+    // and it is an entry like any other line ("[Main" none, "[A=1" the key "[A").
+    const std::size_t close = text.front() == '[' ? text.rfind(']') : std::string_view::npos;
+    if (close != std::string_view::npos) {
         line.kind = Kind::Section;
-        line.name = std::string(trim(inner));
+        line.name = std::string(trim(text.substr(1, close - 1)));
         return;
     }
     const std::size_t eq = text.find('=');

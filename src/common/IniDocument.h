@@ -16,7 +16,8 @@ class AnsiCodec;
 // Reading: section and key names compare case-insensitively for ASCII letters; names and values
 // are trimmed of blanks; a matching outer pair of double or single quotes is removed from a value;
 // the first of duplicate sections and of duplicate keys wins; lines starting with ';' are
-// comments; "key=" reads as an empty value.
+// comments; "key=" reads as an empty value; a line starting with '[' but holding no ']' is not
+// a section header, so the lines after it stay in the section before it.
 //
 // Writing: an existing key's line is replaced in place (keeping the key's spelling and its line
 // end); a new key goes after the last entry of its section; a new section goes at the end of the
