@@ -67,33 +67,29 @@ bool startsWithUtf16Mark(std::string_view bytes)
     return bytes.substr(0, 2) == kUtf16LeBom || bytes.substr(0, 2) == kUtf16BeBom;
 }
 
-// The byte order of UTF-16 without a byte order mark, or Bytes for text that is not. A settings
-// file is mostly ASCII (its names, '=', brackets, digits, line ends), and in UTF-16 each of
-// those code units has a NUL byte on the same side: NULs stand in every other position. Text in
-// an 8-bit encoding has no NULs but stray ones (a damaged line, a tail of NULs after a crash),
-// and the other characters of UTF-16 have a NUL byte only now and then (U+3000, U+4E00), on
-// either side. So the file is UTF-16 in the order whose ASCII code units are at least two, make
-// at least a quarter of all its units, and outnumber those of the other order.
+// The byte order of UTF-16 without a byte order mark, or Bytes for text that is not. In UTF-16
+// the ASCII text of a settings file (names, '=', brackets, digits) has a NUL byte on the same
+// side of every character: NULs stand in every other position. The file is told by how it
+// starts: after any line ends, an ASCII character with its NUL ("[\0" little-endian, "\0["
+// big-endian). Text in an 8-bit encoding never starts so: a NUL in it is damage further on (a
+// broken value, a tail of NULs after a crash). Only the start decides, because no edit changes
+// it: read either way, the lines up to it hold no section header, so nothing is written before
+// them, and a file read as one encoding is written back as one that reads as the same.
 IniDocument::Encoding utf16WithoutMark(std::string_view bytes)
 {
-    std::size_t little = 0;
-    std::size_t big = 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const bool firstNul = bytes[i] == '\0';
-        const bool secondNul = bytes[i + 1] == '\0';
-        if (!firstNul && secondNul)
-            ++little;
-        else if (firstNul && !secondNul)
-            ++big;
+    for (const bool bigEndian : {false, true}) {
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const char character = bigEndian ? bytes[i + 1] : bytes[i];
+            const char other = bigEndian ? bytes[i] : bytes[i + 1];
+            if (other != '\0')
+                break;
+            if (character == '\r' || character == '\n')
+                continue;
+            if (character == '\t' || (character >= ' ' && character <= '~'))
+                return bigEndian ? IniDocument::Encoding::Utf16Be : IniDocument::Encoding::Utf16Le;
+            break;
+        }
     }
-    const std::size_t units = bytes.size() / 2;
-    const auto isTheOrder = [units](std::size_t ascii, std::size_t other) {
-        return ascii >= 2 && ascii * 4 >= units && ascii > other;
-    };
-    if (isTheOrder(little, big))
-        return IniDocument::Encoding::Utf16Le;
-    if (isTheOrder(big, little))
-        return IniDocument::Encoding::Utf16Be;
     return IniDocument::Encoding::Bytes;
 }
 

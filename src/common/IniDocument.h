@@ -32,10 +32,10 @@ class AnsiCodec;
 // ANSI code page when a codec is given, or UTF-16 (either byte order) when they start with its
 // byte order mark, as the profile functions' Unicode files do: such a file is written back in
 // UTF-16 with its mark. UTF-16 without a mark (an editor's "Unicode" without a signature) is
-// told by its NUL bytes, one in every other position for the ASCII text the file's names are
-// made of, and written back the same way, in its byte order and without a mark; read as 8-bit
-// text it would hold nothing (each line ends at its first NUL), and a write would add lines in
-// another encoding to it.
+// told by the NUL bytes its ASCII text has in every other position, as the file starts (after
+// any blank lines, an ASCII character and its NUL), and written back the same way, in its byte
+// order and without a mark; read as 8-bit text it would hold nothing (each line ends at its
+// first NUL), and a write would add lines in another encoding to it.
 class IniDocument
 {
 public:

@@ -695,7 +695,8 @@ TEST(IniDocumentUtf16, ReadsAndWritesBackInUtf16WithItsMark)
 }
 
 // The same text saved by an editor as "Unicode" without a signature. Its ASCII characters put a
-// NUL in every other byte, which is how it is told; it keeps its byte order and gets no mark.
+// NUL in every other byte, which is how it is told as it starts; it keeps its byte order and
+// gets no mark.
 TEST(IniDocumentUtf16, WithoutTheMarkItIsReadAndWrittenBackInItsOwnByteOrder)
 {
     struct Case
@@ -721,6 +722,11 @@ TEST(IniDocumentUtf16, WithoutTheMarkItIsReadAndWrittenBackInItsOwnByteOrder)
          {{"設定", "表示", "一"}},
          u"[設定]\nフォルダ=一\u3000画像\\表示\nAlign=2\n表示=一\n"},
         {"a single key", u"k=v", {{"", "k", std::nullopt}}, {{"S", "k", "v"}}, u"k=v\n[S]\nk=v\n"},
+        {"blank lines first",
+         u"\r\n\r\n[Main]\r\nAlign=2\r\n",
+         {{"Main", "Align", "2"}},
+         {{"Main", "Align", "1"}},
+         u"\r\n\r\n[Main]\r\nAlign=1\r\n"},
     };
     for (const Case& c : cases) {
         for (const bool bigEndian : {false, true}) {
@@ -743,14 +749,54 @@ TEST(IniDocumentUtf16, WithoutTheMarkItIsReadAndWrittenBackInItsOwnByteOrder)
 
 TEST(IniDocumentUtf16, TextWithAStrayNulIsNotTakenForUtf16)
 {
-    // A NUL in a hand-edited 8-bit file, a tail of NULs as a crash can leave, and short files
-    // whose few byte pairs could be characters: the NUL pattern of UTF-16 is not there.
-    for (const std::string& file : {"[S]\r\nk=ab\0cd\r\nn=2\r\n"s, "[S]\nk=\0\n"s, "[S]\nk=a\0\n"s,
-                                    "[Main]\nA=1\n"s + std::string(64, '\0'), "ab"s, "a\0"s}) {
+    // A NUL in a hand-edited 8-bit file, NULs after a crash, at the end or at the start, and a
+    // line end with a NUL before text that has none: UTF-16 does not start so.
+    for (const std::string& file :
+         {"[S]\r\nk=ab\0cd\r\nn=2\r\n"s, "[S]\nk=\0\n"s, "[S]\nk=a\0\n"s,
+          "[Main]\nA=1\n"s + std::string(64, '\0'), std::string(64, '\0') + "[Main]\nA=1\n"s,
+          "\n\0[Main]\nA=1\n"s, "ab"s, "a"s, "\0"s}) {
         SCOPED_TRACE(file);
         const IniDocument doc = IniDocument::parse(file);
         EXPECT_EQ(doc.encoding(), IniDocument::Encoding::Bytes);
         EXPECT_EQ(doc.bytes(), file);
+    }
+}
+
+// A file read in one encoding is written in one that reads back the same: edits never make
+// text look like UTF-16, nor UTF-16 like text, however the bytes after the start are arranged.
+TEST(IniDocumentUtf16, WhatIsWrittenReadsBackInTheEncodingItWasReadIn)
+{
+    const std::vector<std::string> files = {
+        // 8-bit text whose later lines hold NULs on either side, and one that starts with text
+        // and then a NUL on a line of its own: an odd-length insertion shifts them.
+        "[Main]\nA=1\n\0x\0y\0z\0w\n[Auto]\nx\0y\0z\0w\0\n"s,
+        "x\n\0\n[Main]\nA=1\n\0a\0b\0c\0d\0e\n"s,
+        // Damaged bytes with NULs on both sides, where UTF-16 of either order would not decode
+        // without replacements (a fuzzer's find).
+        "\x00\x00\x00\x00\x00\x0D\x0D\x0D\x0D\x0D\xD3\x00k]"
+        "\x00\x0D\x00\xFF\xFF\xFF\x7F\x0A\x00x\x0A@"
+        "\x00\xB0`\x08\x00Mai\x00\x00\x00\x01"
+        "D\x00\x00"
+        "ain/men=2\x0A[Position]\x0ATo\x98=19\x88"
+        "5\x0ALeft=o\x00\x00\x14\x00\x0D\x00\xFF\xFF\\y]\x0A"s,
+        // Odd-length UTF-16, and UTF-16 holding a lone surrogate before its first line end.
+        utf16(u"[Main]\r\nA=1\r\n", false).substr(2) + "x",
+        utf16(u"[Main]", false).substr(2) + "\n\xD8" + utf16(u"\r\nA=1\r\n", false).substr(2),
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(::testing::PrintToString(file));
+        IniDocument doc = IniDocument::parse(file);
+        // Written back as it was read, first.
+        EXPECT_EQ(IniDocument::parse(doc.bytes()).encoding(), doc.encoding());
+        for (const Write& w : std::vector<Write>{
+                 {"Main", "A", "12345"}, {"Main", "B", "x"}, {"Position", "Top", "1935"}})
+            ASSERT_EQ(doc.setValue(w.section, w.key, w.value), Result::Ok) << w.key;
+        const IniDocument reread = IniDocument::parse(doc.bytes());
+        EXPECT_EQ(reread.encoding(), doc.encoding());
+        EXPECT_EQ(reread.value("Main", "A"), "12345");
+        EXPECT_EQ(reread.value("Main", "B"), "x");
+        EXPECT_EQ(reread.value("Position", "Top"), "1935");
+        EXPECT_EQ(reread.bytes(), doc.bytes());
     }
 }
 
