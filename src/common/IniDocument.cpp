@@ -62,6 +62,37 @@ constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
+bool startsWithUtf16Mark(std::string_view bytes)
+{
+    return bytes.substr(0, 2) == kUtf16LeBom || bytes.substr(0, 2) == kUtf16BeBom;
+}
+
+// The byte order of UTF-16 without a byte order mark, or Bytes for text that is not. In UTF-16
+// the ASCII text of a settings file (names, '=', brackets, digits) has a NUL byte on the same
+// side of every character: NULs stand in every other position. The file is told by how it
+// starts: after any line ends, an ASCII character with its NUL ("[\0" little-endian, "\0["
+// big-endian). Text in an 8-bit encoding never starts so: a NUL in it is damage further on (a
+// broken value, a tail of NULs after a crash). Only the start decides, because no edit changes
+// it: read either way, the lines up to it hold no section header, so nothing is written before
+// them, and a file read as one encoding is written back as one that reads as the same.
+IniDocument::Encoding utf16WithoutMark(std::string_view bytes)
+{
+    for (const bool bigEndian : {false, true}) {
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const char character = bigEndian ? bytes[i + 1] : bytes[i];
+            const char other = bigEndian ? bytes[i] : bytes[i + 1];
+            if (other != '\0')
+                break;
+            if (character == '\r' || character == '\n')
+                continue;
+            if (character == '\t' || (character >= ' ' && character <= '~'))
+                return bigEndian ? IniDocument::Encoding::Utf16Be : IniDocument::Encoding::Utf16Le;
+            break;
+        }
+    }
+    return IniDocument::Encoding::Bytes;
+}
+
 } // namespace
 
 IniDocument::IniDocument(LineEnd newLineEnd, const AnsiCodec* codec)
@@ -73,18 +104,27 @@ IniDocument IniDocument::parse(std::string_view bytes, LineEnd newLineEnd, const
 {
     if (bytes.substr(0, 2) == kUtf16LeBom)
         return parseLines(utf16ToUtf8(bytes.substr(2), false), newLineEnd, nullptr,
-                          Encoding::Utf16Le);
+                          Encoding::Utf16Le, true);
     if (bytes.substr(0, 2) == kUtf16BeBom)
         return parseLines(utf16ToUtf8(bytes.substr(2), true), newLineEnd, nullptr,
-                          Encoding::Utf16Be);
-    return parseLines(bytes, newLineEnd, codec, Encoding::Bytes);
+                          Encoding::Utf16Be, true);
+    switch (utf16WithoutMark(bytes)) {
+    case Encoding::Utf16Le:
+        return parseLines(utf16ToUtf8(bytes, false), newLineEnd, nullptr, Encoding::Utf16Le, false);
+    case Encoding::Utf16Be:
+        return parseLines(utf16ToUtf8(bytes, true), newLineEnd, nullptr, Encoding::Utf16Be, false);
+    case Encoding::Bytes:
+        break;
+    }
+    return parseLines(bytes, newLineEnd, codec, Encoding::Bytes, false);
 }
 
 IniDocument IniDocument::parseLines(std::string_view bytes, LineEnd newLineEnd,
-                                    const AnsiCodec* codec, Encoding encoding)
+                                    const AnsiCodec* codec, Encoding encoding, bool byteOrderMark)
 {
     IniDocument doc(newLineEnd, codec);
     doc.m_encoding = encoding;
+    doc.m_byteOrderMark = byteOrderMark;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const std::size_t brk = bytes.find_first_of("\r\n", pos);
@@ -107,8 +147,8 @@ IniDocument IniDocument::parseLines(std::string_view bytes, LineEnd newLineEnd,
 
 const AnsiCodec* IniDocument::codecFor(std::string_view bytes, const AnsiCodec* ansi)
 {
-    if (!ansi || bytes.substr(0, 2) == kUtf16LeBom || bytes.substr(0, 2) == kUtf16BeBom ||
-        isValidUtf8(bytes))
+    if (!ansi || startsWithUtf16Mark(bytes) || isValidUtf8(bytes) ||
+        utf16WithoutMark(bytes) != Encoding::Bytes)
         return nullptr;
     // Text in a code page is rarely valid UTF-8 and UTF-8 is often valid in a code page, so
     // count the lines with non-ASCII text that only one of the two reads.
@@ -191,14 +231,13 @@ void IniDocument::classify(Line& line, bool firstLine) const
     const std::string_view text = trim(*decoded);
     if (text.empty() || text.front() == ';')
         return;
-    if (text.front() == '[') {
-        // The last ']' closes the name, so a ']' inside it is kept.
-        const std::size_t close = text.rfind(']');
-        const std::string_view inner = close == std::string_view::npos || close == 0
-                                           ? text.substr(1)
-                                           : text.substr(1, close - 1);
+    // The last ']' closes the name, so a ']' inside it is kept. A '[' line without any ']' is
+    // no header, as the profile functions read it: it does not end the section it stands in,
+    // and it is an entry like any other line ("[Main" none, "[A=1" the key "[A").
+    const std::size_t close = text.front() == '[' ? text.rfind(']') : std::string_view::npos;
+    if (close != std::string_view::npos) {
         line.kind = Kind::Section;
-        line.name = std::string(trim(inner));
+        line.name = std::string(trim(text.substr(1, close - 1)));
         return;
     }
     const std::size_t eq = text.find('=');
@@ -358,9 +397,9 @@ std::string IniDocument::bytes() const
     case Encoding::Bytes:
         break;
     case Encoding::Utf16Le:
-        return std::string(kUtf16LeBom) + utf8ToUtf16(out, false);
+        return std::string(m_byteOrderMark ? kUtf16LeBom : "") + utf8ToUtf16(out, false);
     case Encoding::Utf16Be:
-        return std::string(kUtf16BeBom) + utf8ToUtf16(out, true);
+        return std::string(m_byteOrderMark ? kUtf16BeBom : "") + utf8ToUtf16(out, true);
     }
     return out;
 }

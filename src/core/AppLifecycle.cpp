@@ -58,6 +58,7 @@ AppSettings AppLifecycle::settingsOf(const AppController& app)
 
 void AppLifecycle::start()
 {
+    m_app.m_services.folder.removeStaleTemporaries(); // left by a save the last run was killed in
     // The swatch starts with the desktop colour as both the default and the chosen one, the
     // order is ascending and no layout is selected yet (LayoutOptions and MainModel start so).
     const bool hadWallpaperFile = makeWallpaperFile();

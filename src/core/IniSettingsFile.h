@@ -17,7 +17,8 @@ class AnsiCodec;
 // The file is UTF-8. A file that is not valid UTF-8 was written in the ANSI code page (a
 // Vernoa.ini from Japanese Windows) and is read and written in that code page, unless a value
 // needs characters the code page lacks: then the whole file becomes UTF-8, nothing lost. A file
-// with a UTF-16 byte order mark (a Unicode profile file) is read and written in UTF-16.
+// with a UTF-16 byte order mark (a Unicode profile file) is read and written in UTF-16, and so
+// is one in UTF-16 without the mark, which stays without it.
 class IniSettingsFile : public SettingsStore
 {
 public:

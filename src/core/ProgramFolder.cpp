@@ -2,13 +2,35 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 namespace vernoa {
 
+Q_LOGGING_CATEGORY(lcFolder, "vernoa.core.folder", QtWarningMsg)
+
 namespace {
+// Whether `candidate` is the name QSaveFile gives the temporary of the file `name`: Qt appends
+// ".XXXXXX" to the name and fills the six places with ASCII letters, upper or lower case.
+bool isSaveTemporaryOf(const QString& candidate, const QString& name)
+{
+    constexpr qsizetype kPlaces = 6;
+    if (candidate.size() != name.size() + 1 + kPlaces ||
+        !candidate.startsWith(name + QLatin1Char('.'), Qt::CaseSensitive))
+        return false;
+    for (qsizetype i = name.size() + 1; i < candidate.size(); ++i) {
+        const char16_t c = candidate.at(i).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    return true;
+}
+
 // Permission bits do not tell the whole story (read-only mounts, ACLs): try to create a file.
 bool canCreateFilesIn(const QString& folder)
 {
@@ -32,6 +54,33 @@ bool isInstalled(const QString& executableFolder)
 QString ProgramFolder::filePath(const QString& name) const
 {
     return QDir(path).filePath(name);
+}
+
+QStringList ProgramFolder::removeStaleTemporaries() const
+{
+    const QString names[] = {QFileInfo(settingsFile()).fileName(),
+                             QFileInfo(wallpaperFile()).fileName()};
+    QStringList removed;
+    const QDir folder(path);
+    // Plain files only: a folder or a link by such a name is not one Qt made.
+    const QStringList entries =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const bool own = std::any_of(std::begin(names), std::end(names), [&](const QString& name) {
+            return isSaveTemporaryOf(entry, name);
+        });
+        if (!own)
+            continue;
+        QFile file(folder.filePath(entry));
+        if (file.remove()) {
+            qCInfo(lcFolder) << "removed the temporary of an interrupted save:" << entry;
+            removed << entry;
+        } else {
+            qCWarning(lcFolder) << "cannot remove the temporary of an interrupted save" << entry
+                                << file.errorString();
+        }
+    }
+    return removed;
 }
 
 ProgramFolder ProgramFolder::choose(const QString& executableFolder, const QString& dataFolder)

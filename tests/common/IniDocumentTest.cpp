@@ -151,6 +151,18 @@ TEST(IniDocumentRead, FollowsTheProfileReadingRules)
         {"the last ']' closes a section name",
          "[T]x]\r\nk=v\r\n[a] b ]\r\nk=w\r\n",
          {{"T]x", "k", "v"}, {"T", "k", std::nullopt}, {"a] b", "k", "w"}}},
+        {"a '[' line without ']' is no header: what follows stays in the section before it",
+         "[Main]\r\nA=1\r\n[HotKey\r\nKey=F12\r\n  [Position = 2\r\nTop=1935\r\n",
+         {{"Main", "A", "1"},
+          {"Main", "Key", "F12"},
+          {"Main", "Top", "1935"},
+          {"Main", "[Position", "2"},
+          {"HotKey", "Key", std::nullopt},
+          {"Position", "Top", std::nullopt},
+          {"Position = 2", "Top", std::nullopt}}},
+        {"a '[' line without ']' before any section",
+         "[Main\r\nWallDir=C:\\x\r\n",
+         {{"Main", "WallDir", std::nullopt}, {"Main", "[Main", std::nullopt}}},
         {"a NUL ends a value", "[S]\r\nk=ab\0cd\r\nn=2\r\n"s, {{"S", "k", "ab"}, {"S", "n", "2"}}},
         {"keys before the first section are reached by no section name",
          "orphan=1\r\n[S]\r\nk=v\r\n",
@@ -310,6 +322,14 @@ TEST(IniDocumentWrite, EditsKeepEveryOtherLineByteForByte)
          "[S]\r\nk=ab\0cd\r\nn=2\r\n"s,
          {{"S", "k", "xy"}},
          "[S]\r\nk=xy\r\nn=2\r\n"},
+        {"a '[' line without ']' stays, and keys after it are its section's",
+         "[Main]\r\nA=1\r\n[HotKey\r\nKey=F12\r\n",
+         {{"Main", "Key", "F11"}, {"HotKey", "Key", "F10"}},
+         "[Main]\r\nA=1\r\n[HotKey\r\nKey=F11\r\n[HotKey]\r\nKey=F10\r\n"},
+        {"a '[' line without ']' before any section: the section is written after it",
+         "[Main\nWallDir=/tmp\n",
+         {{"Main", "WallDir", "/home"}},
+         "[Main\nWallDir=/tmp\n[Main]\nWallDir=/home\n"},
         {"a ']' in a new section name", "", {{"T]x", "k", "v"}}, "[T]x]\nk=v\n"},
         {"names are trimmed before they are written",
          "",
@@ -620,6 +640,10 @@ TEST(IniDocumentBytes, TheEncodingOfAFileIsTheOneMostOfItsLinesAreIn)
          "5\r\n",
          sjis},
         {"UTF-16", "\xFF\xFE[\0M\0]\0"s, nullptr},
+        {"UTF-16 without its mark, with text not valid as UTF-8",
+         "[\0M\0]\0\r\0\n\0W\0=\0\xC1\x58\x19\x7D\r\0\n\0"s, nullptr},
+        {"the same in big-endian order", "\0[\0M\0]\0\r\0\n\0W\0=\x58\xC1\x7D\x19\0\r\0\n"s,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -654,6 +678,7 @@ TEST(IniDocumentUtf16, ReadsAndWritesBackInUtf16WithItsMark)
         IniDocument doc = IniDocument::parse(file, LineEnd::Lf, &vernoa::ansiCodePage());
         EXPECT_EQ(doc.encoding(),
                   bigEndian ? IniDocument::Encoding::Utf16Be : IniDocument::Encoding::Utf16Le);
+        EXPECT_TRUE(doc.hasByteOrderMark());
         EXPECT_EQ(doc.value("Main", "WallDir"), "C:\\壁紙\\😀");
         EXPECT_EQ(doc.value("main", "align"), "2");
         EXPECT_EQ(doc.value("HotKey", "Key"), "F12");
@@ -666,6 +691,112 @@ TEST(IniDocumentUtf16, ReadsAndWritesBackInUtf16WithItsMark)
                                      u"ChangeTimer=ヴェルノア\r\n[HotKey]\r\nKey=F12\r\n"
                                      u"[Position]\r\nTop=1935\r\n",
                                      bigEndian));
+    }
+}
+
+// The same text saved by an editor as "Unicode" without a signature. Its ASCII characters put a
+// NUL in every other byte, which is how it is told as it starts; it keeps its byte order and
+// gets no mark.
+TEST(IniDocumentUtf16, WithoutTheMarkItIsReadAndWrittenBackInItsOwnByteOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::u16string text;
+        std::vector<Lookup> lookups;
+        std::vector<Write> writes;
+        std::u16string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the program's settings",
+         u"[Main]\r\nWallDir=C:\\壁紙\\😀\r\nAlign=2\r\n[HotKey]\r\nKey=F12\r\n",
+         {{"Main", "WallDir", "C:\\壁紙\\😀"}, {"main", "align", "2"}, {"HotKey", "Key", "F12"}},
+         {{"Main", "Align", "3"},
+          {"Main", "ChangeTimer", "ヴェルノア"},
+          {"Position", "Top", "1935"}},
+         u"[Main]\r\nWallDir=C:\\壁紙\\😀\r\nAlign=3\r\nChangeTimer=ヴェルノア\r\n"
+         u"[HotKey]\r\nKey=F12\r\n[Position]\r\nTop=1935\r\n"},
+        {"Japanese with a NUL byte of its own (U+3000, U+4E00), on the other side",
+         u"[設定]\nフォルダ=一\u3000画像\\表示\nAlign=2\n",
+         {{"設定", "フォルダ", "一\u3000画像\\表示"}, {"設定", "Align", "2"}},
+         {{"設定", "表示", "一"}},
+         u"[設定]\nフォルダ=一\u3000画像\\表示\nAlign=2\n表示=一\n"},
+        {"a single key", u"k=v", {{"", "k", std::nullopt}}, {{"S", "k", "v"}}, u"k=v\n[S]\nk=v\n"},
+        {"blank lines first",
+         u"\r\n\r\n[Main]\r\nAlign=2\r\n",
+         {{"Main", "Align", "2"}},
+         {{"Main", "Align", "1"}},
+         u"\r\n\r\n[Main]\r\nAlign=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (bigEndian ? ", big-endian" : ", little-endian"));
+            const std::string file = utf16(c.text, bigEndian).substr(2);
+            IniDocument doc = IniDocument::parse(file, LineEnd::Lf, &vernoa::ansiCodePage());
+            EXPECT_EQ(doc.encoding(),
+                      bigEndian ? IniDocument::Encoding::Utf16Be : IniDocument::Encoding::Utf16Le);
+            EXPECT_FALSE(doc.hasByteOrderMark());
+            EXPECT_EQ(IniDocument::codecFor(file, &vernoa::ansiCodePage()), nullptr);
+            for (const Lookup& l : c.lookups)
+                EXPECT_EQ(doc.value(l.section, l.key), l.expected) << l.key;
+            EXPECT_EQ(doc.bytes(), file);
+            for (const Write& w : c.writes)
+                EXPECT_EQ(doc.setValue(w.section, w.key, w.value), Result::Ok) << w.key;
+            EXPECT_EQ(doc.bytes(), utf16(c.expected, bigEndian).substr(2));
+        }
+    }
+}
+
+TEST(IniDocumentUtf16, TextWithAStrayNulIsNotTakenForUtf16)
+{
+    // A NUL in a hand-edited 8-bit file, NULs after a crash, at the end or at the start, and a
+    // line end with a NUL before text that has none: UTF-16 does not start so.
+    for (const std::string& file :
+         {"[S]\r\nk=ab\0cd\r\nn=2\r\n"s, "[S]\nk=\0\n"s, "[S]\nk=a\0\n"s,
+          "[Main]\nA=1\n"s + std::string(64, '\0'), std::string(64, '\0') + "[Main]\nA=1\n"s,
+          "\n\0[Main]\nA=1\n"s, "ab"s, "a"s, "\0"s}) {
+        SCOPED_TRACE(file);
+        const IniDocument doc = IniDocument::parse(file);
+        EXPECT_EQ(doc.encoding(), IniDocument::Encoding::Bytes);
+        EXPECT_EQ(doc.bytes(), file);
+    }
+}
+
+// A file read in one encoding is written in one that reads back the same: edits never make
+// text look like UTF-16, nor UTF-16 like text, however the bytes after the start are arranged.
+TEST(IniDocumentUtf16, WhatIsWrittenReadsBackInTheEncodingItWasReadIn)
+{
+    const std::vector<std::string> files = {
+        // 8-bit text whose later lines hold NULs on either side, and one that starts with text
+        // and then a NUL on a line of its own: an odd-length insertion shifts them.
+        "[Main]\nA=1\n\0x\0y\0z\0w\n[Auto]\nx\0y\0z\0w\0\n"s,
+        "x\n\0\n[Main]\nA=1\n\0a\0b\0c\0d\0e\n"s,
+        // Damaged bytes with NULs on both sides, where UTF-16 of either order would not decode
+        // without replacements (a fuzzer's find).
+        "\x00\x00\x00\x00\x00\x0D\x0D\x0D\x0D\x0D\xD3\x00k]"
+        "\x00\x0D\x00\xFF\xFF\xFF\x7F\x0A\x00x\x0A@"
+        "\x00\xB0`\x08\x00Mai\x00\x00\x00\x01"
+        "D\x00\x00"
+        "ain/men=2\x0A[Position]\x0ATo\x98=19\x88"
+        "5\x0ALeft=o\x00\x00\x14\x00\x0D\x00\xFF\xFF\\y]\x0A"s,
+        // Odd-length UTF-16, and UTF-16 holding a lone surrogate before its first line end.
+        utf16(u"[Main]\r\nA=1\r\n", false).substr(2) + "x",
+        utf16(u"[Main]", false).substr(2) + "\n\xD8" + utf16(u"\r\nA=1\r\n", false).substr(2),
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(::testing::PrintToString(file));
+        IniDocument doc = IniDocument::parse(file);
+        // Written back as it was read, first.
+        EXPECT_EQ(IniDocument::parse(doc.bytes()).encoding(), doc.encoding());
+        for (const Write& w : std::vector<Write>{
+                 {"Main", "A", "12345"}, {"Main", "B", "x"}, {"Position", "Top", "1935"}})
+            ASSERT_EQ(doc.setValue(w.section, w.key, w.value), Result::Ok) << w.key;
+        const IniDocument reread = IniDocument::parse(doc.bytes());
+        EXPECT_EQ(reread.encoding(), doc.encoding());
+        EXPECT_EQ(reread.value("Main", "A"), "12345");
+        EXPECT_EQ(reread.value("Main", "B"), "x");
+        EXPECT_EQ(reread.value("Position", "Top"), "1935");
+        EXPECT_EQ(reread.bytes(), doc.bytes());
     }
 }
 

@@ -90,34 +90,41 @@ TEST(IniSettingsFile, ALineInAnotherEncodingIsReplacedNotWrittenAgain)
     }
 }
 
+// With its byte order mark, or without one as some editors save "Unicode": either way the file
+// is read, and written back in its own byte order, with a mark only where it had one.
 TEST(IniSettingsFile, AUtf16FileIsReadAndStaysUtf16)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Vernoa.ini");
     const QString text = QStringLiteral("[Main]\r\nWallDir=C:\\壁紙\r\nAlign=2\r\n");
-    for (const bool bigEndian : {false, true}) {
-        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
-        const auto encode = [bigEndian](const QString& t) {
-            QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-            for (const QChar c : t) {
-                const char high = static_cast<char>(c.unicode() >> 8);
-                const char low = static_cast<char>(c.unicode() & 0xFF);
-                out += bigEndian ? high : low;
-                out += bigEndian ? low : high;
+    for (const bool withMark : {true, false}) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::string(withMark ? "with its mark, " : "without a mark, ") +
+                         (bigEndian ? "big-endian" : "little-endian"));
+            const auto encode = [bigEndian, withMark](const QString& t) {
+                QByteArray out;
+                if (withMark)
+                    out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+                for (const QChar c : t) {
+                    const char high = static_cast<char>(c.unicode() >> 8);
+                    const char low = static_cast<char>(c.unicode() & 0xFF);
+                    out += bigEndian ? high : low;
+                    out += bigEndian ? low : high;
+                }
+                return out;
+            };
+            writeFile(path, encode(text));
+            {
+                IniSettingsFile file(path, &ansiCodePage());
+                EXPECT_EQ(file.readSetting("Main", "Align", "1"), "2");
+                EXPECT_EQ(file.readSetting("Main", "WallDir", "x"), QStringLiteral("C:\\壁紙"));
+                ASSERT_TRUE(file.writeSetting("Main", "Align", "2"));
+                ASSERT_TRUE(file.writeSetting("HotKey", "Key", QStringLiteral("テンキーEnter")));
+                ASSERT_TRUE(file.save());
             }
-            return out;
-        };
-        writeFile(path, encode(text));
-        {
-            IniSettingsFile file(path, &ansiCodePage());
-            EXPECT_EQ(file.readSetting("Main", "Align", "1"), "2");
-            EXPECT_EQ(file.readSetting("Main", "WallDir", "x"), QStringLiteral("C:\\壁紙"));
-            ASSERT_TRUE(file.writeSetting("Main", "Align", "2"));
-            ASSERT_TRUE(file.writeSetting("HotKey", "Key", QStringLiteral("テンキーEnter")));
-            ASSERT_TRUE(file.save());
+            EXPECT_EQ(readFile(path),
+                      encode(text + QStringLiteral("[HotKey]\r\nKey=テンキーEnter\r\n")));
         }
-        EXPECT_EQ(readFile(path),
-                  encode(text + QStringLiteral("[HotKey]\r\nKey=テンキーEnter\r\n")));
     }
 }
 

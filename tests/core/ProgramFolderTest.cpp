@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -74,4 +76,60 @@ TEST(ProgramFolder, AnExecutableFolderWhoseNameCannotBeUsedIsToldAndTheDataFolde
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     EXPECT_TRUE(ProgramFolder::choose(file.fileName(), dataDir).notice.isEmpty());
     EXPECT_TRUE(ProgramFolder::choose(dir.path(), dataDir).notice.isEmpty());
+}
+
+// A save killed between writing its temporary and renaming it leaves the temporary behind. At
+// start the program removes those of its two files, and nothing that only looks like one.
+TEST(ProgramFolder, TemporariesLeftByInterruptedSavesAreRemovedAndNothingElse)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const ProgramFolder folder{dir.path(), true, {}};
+    const auto makeFile = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write("x");
+    };
+
+    QStringList stale = {"Vernoa.ini.aBcDeF", "WallPaper.bmp.QwErTy", "Vernoa.ini.ABCDEF",
+                         "WallPaper.bmp.zzzzzz"};
+    // Named by Qt itself, as QSaveFile names its temporaries: the file's name is the template.
+    for (const QString& name : {QStringLiteral("Vernoa.ini"), QStringLiteral("WallPaper.bmp")}) {
+        for (int i = 0; i < 5; ++i) {
+            QTemporaryFile temporary(folder.filePath(name));
+            temporary.setAutoRemove(false);
+            ASSERT_TRUE(temporary.open());
+            stale << QFileInfo(temporary.fileName()).fileName();
+        }
+    }
+    const QStringList kept = {
+        "Vernoa.ini",         "WallPaper.bmp",      "Vernoa.ini.bak",     "Vernoa.ini.aBcDe1",
+        "Vernoa.ini.aBcDeFg", "Vernoa.ini.aBcDe",   "vernoa.ini.aBcDeF",  "WALLPAPER.BMP.aBcDeF",
+        "Vernoa.iniXaBcDeF",  "xVernoa.ini.aBcDeF", "Vernoa.ini.aBcDeF~", "Vernoa.ini.aBcDe\u00e9",
+        "Vernoa.ini.aBc-eF",  "Vernoa.ini..aBcDeF", "Other.ini.aBcDeF",   "WallPaper.jpg.aBcDeF",
+        ".Vernoa.ini.aBcDeF", "notes.txt"};
+    for (const QString& name : stale + kept) {
+        if (!QFileInfo::exists(folder.filePath(name)))
+            makeFile(folder.filePath(name));
+    }
+    // A folder and a link by a temporary's name are not Qt's temporaries either.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("WallPaper.bmp.FoLdEr"));
+    makeFile(elsewhere.filePath("target"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("target"), folder.filePath("Vernoa.ini.LiNkEd")));
+
+    QStringList removed = folder.removeStaleTemporaries();
+    removed.sort();
+    stale.sort();
+    EXPECT_EQ(removed, stale);
+    QStringList left =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected = kept + QStringList{"WallPaper.bmp.FoLdEr", "Vernoa.ini.LiNkEd"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("target")));
+
+    // Nothing left to remove the second time.
+    EXPECT_TRUE(folder.removeStaleTemporaries().isEmpty());
 }

@@ -3,14 +3,16 @@
 # area: the chosen background colour stays with the automatic layout; a hotkey that another
 # program already holds is told in a message box, during which the stored wallpaper stays and
 # SIGTERM still ends the program cleanly; a start without a change leaves the desktop as it was
-# unless a composed wallpaper from an earlier run is there to bring back.
+# unless a composed wallpaper from an earlier run is there to bring back; temporaries of saves a
+# kill interrupted are removed at start; a Vernoa.ini in UTF-16 without a byte order mark stays
+# so.
 # Usage: settings_live.sh <path to vernoa> <path to hotkey_probe>
 set -uo pipefail
 exe=$1
 probe=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
-need Xvfb xdotool xwininfo xprop identify convert xwd xsetroot md5sum trayer
+need Xvfb xdotool xwininfo xprop identify convert xwd xsetroot md5sum trayer iconv od find
 test -x "$probe" || { echo "SKIP: $probe is missing"; exit 77; }
 start_xvfb
 
@@ -107,6 +109,50 @@ xsetroot -solid '#123456'
 check "run with a composed wallpaper file starts" start
 check "the composed wallpaper comes back" wait_for 10 pixel_is 512 384 'srgb(255,0,255)'
 check "SIGTERM ends it" stop
+
+# A save killed between writing its temporary and renaming it leaves the temporary beside its
+# file. The next start removes those of Vernoa.ini and WallPaper.bmp, and nothing else.
+printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=0\n' "$work/small" >"$folder/Vernoa.ini"
+stale=(Vernoa.ini.aBcDeF WallPaper.bmp.QwErTy)
+lookalikes=(Vernoa.ini.backup1 Vernoa.ini.bak WallPaper.bmp.aBcDe1 vernoa.ini.aBcDeF notes.txt)
+for name in "${stale[@]}" "${lookalikes[@]}"; do echo "$name" >"$folder/$name"; done
+check "run with temporaries of interrupted saves starts" start
+for name in "${stale[@]}"; do
+    check "$name is removed" test ! -e "$folder/$name"
+done
+for name in "${lookalikes[@]}"; do
+    check "$name stays as it was" test "$(cat "$folder/$name" 2>/dev/null)" = "$name"
+done
+check "SIGTERM ends it" stop
+check "no temporary is left after the saves at the end" \
+    test -z "$(find "$folder" -regextype posix-extended \
+        -regex '.*/(Vernoa\.ini|WallPaper\.bmp)\.[A-Za-z]{6}')"
+rm -f "${lookalikes[@]/#/$folder/}"
+
+# A Vernoa.ini an editor saved as UTF-16 without a byte order mark is read, and written back in
+# UTF-16 in its byte order, still without a mark.
+utf16() { iconv -f UTF-8 -t "$1"; }
+text16() { iconv -f "$1" -t UTF-8 "$folder/Vernoa.ini"; }
+decodes() { text16 "$1" >/dev/null; }
+for order in UTF-16LE UTF-16BE; do
+    printf '[Main]\r\nWallDir=%s\r\nNowWallPaper=0\r\nChangeOnRun=0\r\nChangeTimer=7\r\nAlign=3\r\n' \
+        "$work/small" | utf16 "$order" >"$folder/Vernoa.ini"
+    check "$order without a mark: starts" start
+    check "$order without a mark: SIGTERM ends it" stop
+    check "$order without a mark: the file is UTF-16 in the same order" decodes "$order"
+    check "$order without a mark: and without a mark" \
+        test "$(head -c 4 "$folder/Vernoa.ini" | od -An -tx1 | tr -d ' ')" = \
+        "$(printf '[M' | utf16 "$order" | od -An -tx1 | tr -d ' ')"
+    check "$order without a mark: one [Main] section" \
+        test "$(text16 "$order" | grep -c '^\[Main\]')" = 1
+    check "$order without a mark: the interval read is written back" \
+        test "$(text16 "$order" | grep -a '^ChangeTimer=' | tr -d '\r')" = ChangeTimer=7
+    check "$order without a mark: the folder read is written back" \
+        test "$(text16 "$order" | grep -a '^WallDir=' | tr -d '\r')" = "WallDir=$work/small"
+    check "$order without a mark: each of the 21 settings is in it once" \
+        test "$(text16 "$order" | grep -a '^[A-Za-z]*=' | cut -d= -f1 | sort -u | wc -l)+$(
+            text16 "$order" | grep -ac '^[A-Za-z]*=')" = 21+21
+done
 
 # Another program holds Ctrl+F12 before Vernoa starts.
 mkfifo "$work/probe.in"

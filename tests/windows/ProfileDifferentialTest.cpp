@@ -24,6 +24,8 @@
 //    it was written instead of losing them;
 //  - line breaks and NUL in values, and names that are empty, hold '=' or start with ';' or '['
 //    are refused instead of breaking the file;
+//  - UTF-16 without a byte order mark is read and written as UTF-16 (the profile functions tell
+//    UTF-16 by its mark alone and take such a file for text in the code page);
 //  - deleting keys or sections and GetPrivateProfileInt: Vernoa has no such operation.
 #include "WineTestFiles.h"
 #include "common/AnsiCodec.h"
@@ -244,6 +246,18 @@ TEST_F(ProfileFunctions, VernoaReadsAndWritesLikeTheProfileFunctions)
           readOp("Sec", "dq"), readOp("Sec", "sq"), readOp("Sec", "sp"), readOp("Sec", "half"),
           readOp("Sec", "mixed"), readOp("Sec", "empty"), readOp("Sec", "noequals"),
           readOp("Sec", "#hash"), readOp("Sec", "semi"), readOp("Sec", "nul"), readOp("Sec", "z")}},
+        {"a '[' line without ']' is no header: the keys after it stay in the section before",
+         "[Main]\r\nA=1\r\n[HotKey\r\nKey=F12\r\nT=[x]\r\n",
+         {readOp("Main", "A"), readOp("Main", "Key"), readOp("Main", "T"), readOp("HotKey", "Key"),
+          writeOp("Main", "Key", "F11"), writeOp("HotKey", "Key", "F10"), readOp("Main", "Key"),
+          readOp("HotKey", "Key")}},
+        {"a '[' line without ']' before any section: its section is written at the end",
+         "[Main\r\nWallDir=C:\\x\r\n",
+         {readOp("Main", "WallDir"), writeOp("Main", "WallDir", "C:\\y"),
+          readOp("Main", "WallDir")}},
+        {"a '[' line without ']' holding '=' is a key",
+         "[S]\r\n[A=1\r\nb=2\r\n",
+         {readOp("S", "[A"), readOp("S", "b"), readOp("A=1", "b"), readOp("A", "b")}},
         {"LF line ends", "[S]\na=1\nb=2\n", {readOp("S", "a"), readOp("S", "b")}},
         {"CR line ends", "[S]\ra=1\rb=2\r", {readOp("S", "a"), readOp("S", "b")}},
         {"mixed line ends",
