@@ -17,18 +17,26 @@ Q_LOGGING_CATEGORY(lcFolder, "vernoa.core.folder", QtWarningMsg)
 namespace {
 // Whether `candidate` is the name QSaveFile gives the temporary of the file `name`: Qt appends
 // ".XXXXXX" to the name and fills the six places with ASCII letters, upper or lower case.
+// Six letters in one case, or a capital and five small ones, is a word a person may have
+// chosen ("Vernoa.ini.backup", "WallPaper.bmp.Before"): such a file is never taken for a
+// temporary. A temporary that happens to look like that is left, and harms nothing.
 bool isSaveTemporaryOf(const QString& candidate, const QString& name)
 {
     constexpr qsizetype kPlaces = 6;
     if (candidate.size() != name.size() + 1 + kPlaces ||
         !candidate.startsWith(name + QLatin1Char('.'), Qt::CaseSensitive))
         return false;
+    int upper = 0;
+    bool upperAfterFirst = false;
     for (qsizetype i = name.size() + 1; i < candidate.size(); ++i) {
         const char16_t c = candidate.at(i).unicode();
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+        const bool isUpper = c >= u'A' && c <= u'Z';
+        if (!isUpper && !(c >= u'a' && c <= u'z'))
             return false;
+        upper += isUpper ? 1 : 0;
+        upperAfterFirst = upperAfterFirst || (isUpper && i > name.size() + 1);
     }
-    return true;
+    return upper != kPlaces && upperAfterFirst;
 }
 
 // Permission bits do not tell the whole story (read-only mounts, ACLs): try to create a file.

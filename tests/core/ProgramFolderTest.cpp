@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
@@ -91,23 +92,25 @@ TEST(ProgramFolder, TemporariesLeftByInterruptedSavesAreRemovedAndNothingElse)
         file.write("x");
     };
 
-    QStringList stale = {"Vernoa.ini.aBcDeF", "WallPaper.bmp.QwErTy", "Vernoa.ini.ABCDEF",
-                         "WallPaper.bmp.zzzzzz"};
-    // Named by Qt itself, as QSaveFile names its temporaries: the file's name is the template.
-    for (const QString& name : {QStringLiteral("Vernoa.ini"), QStringLiteral("WallPaper.bmp")}) {
-        for (int i = 0; i < 5; ++i) {
-            QTemporaryFile temporary(folder.filePath(name));
-            temporary.setAutoRemove(false);
-            ASSERT_TRUE(temporary.open());
-            stale << QFileInfo(temporary.fileName()).fileName();
-        }
+    QStringList stale = {"Vernoa.ini.aBcDeF",    "WallPaper.bmp.QwErTy", "Vernoa.ini.ABCDEf",
+                         "WallPaper.bmp.zzzzZz", "Vernoa.ini.xYzzYx",    "WallPaper.bmp.AbCdeF"};
+    // Qt still names its temporaries so: the file's name, a dot and six letters.
+    for (int i = 0; i < 5; ++i) {
+        QTemporaryFile temporary(folder.filePath("Vernoa.ini"));
+        ASSERT_TRUE(temporary.open());
+        EXPECT_TRUE(QRegularExpression(R"(^Vernoa\.ini\.[A-Za-z]{6}$)")
+                        .match(QFileInfo(temporary.fileName()).fileName())
+                        .hasMatch())
+            << temporary.fileName().toStdString();
     }
     const QStringList kept = {
-        "Vernoa.ini",         "WallPaper.bmp",      "Vernoa.ini.bak",     "Vernoa.ini.aBcDe1",
-        "Vernoa.ini.aBcDeFg", "Vernoa.ini.aBcDe",   "vernoa.ini.aBcDeF",  "WALLPAPER.BMP.aBcDeF",
-        "Vernoa.iniXaBcDeF",  "xVernoa.ini.aBcDeF", "Vernoa.ini.aBcDeF~", "Vernoa.ini.aBcDe\u00e9",
-        "Vernoa.ini.aBc-eF",  "Vernoa.ini..aBcDeF", "Other.ini.aBcDeF",   "WallPaper.jpg.aBcDeF",
-        ".Vernoa.ini.aBcDeF", "notes.txt"};
+        "Vernoa.ini", "WallPaper.bmp", "Vernoa.ini.bak", "Vernoa.ini.aBcDe1", "Vernoa.ini.aBcDeFg",
+        "Vernoa.ini.aBcDe", "vernoa.ini.aBcDeF", "WALLPAPER.BMP.aBcDeF", "Vernoa.iniXaBcDeF",
+        "xVernoa.ini.aBcDeF", "Vernoa.ini.aBcDeF~", "Vernoa.ini.aBcDe\u00e9", "Vernoa.ini.aBc-eF",
+        "Vernoa.ini..aBcDeF", "Other.ini.aBcDeF", "WallPaper.jpg.aBcDeF", ".Vernoa.ini.aBcDeF",
+        "notes.txt",
+        // A user's own copies, named as a person names them.
+        "Vernoa.ini.backup", "Vernoa.ini.BACKUP", "WallPaper.bmp.Before", "WallPaper.bmp.better"};
     for (const QString& name : stale + kept) {
         if (!QFileInfo::exists(folder.filePath(name)))
             makeFile(folder.filePath(name));

@@ -114,7 +114,7 @@ check "SIGTERM ends it" stop
 # file. The next start removes those of Vernoa.ini and WallPaper.bmp, and nothing else.
 printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=0\n' "$work/small" >"$folder/Vernoa.ini"
 stale=(Vernoa.ini.aBcDeF WallPaper.bmp.QwErTy)
-lookalikes=(Vernoa.ini.backup1 Vernoa.ini.bak WallPaper.bmp.aBcDe1 vernoa.ini.aBcDeF notes.txt)
+lookalikes=(Vernoa.ini.backup1 Vernoa.ini.backup Vernoa.ini.bak WallPaper.bmp.aBcDe1 vernoa.ini.aBcDeF notes.txt)
 for name in "${stale[@]}" "${lookalikes[@]}"; do echo "$name" >"$folder/$name"; done
 check "run with temporaries of interrupted saves starts" start
 for name in "${stale[@]}"; do
