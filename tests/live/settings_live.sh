@@ -124,10 +124,10 @@ for name in "${lookalikes[@]}"; do
     check "$name stays as it was" test "$(cat "$folder/$name" 2>/dev/null)" = "$name"
 done
 check "SIGTERM ends it" stop
+rm -f "${lookalikes[@]/#/$folder/}"
 check "no temporary is left after the saves at the end" \
     test -z "$(find "$folder" -regextype posix-extended \
         -regex '.*/(Vernoa\.ini|WallPaper\.bmp)\.[A-Za-z]{6}')"
-rm -f "${lookalikes[@]/#/$folder/}"
 
 # A Vernoa.ini an editor saved as UTF-16 without a byte order mark is read, and written back in
 # UTF-16 in its byte order, still without a mark.
