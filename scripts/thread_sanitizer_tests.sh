@@ -16,8 +16,13 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 # Qt itself is not instrumented: what its own code does is left out (its internal hand-overs
 # cannot be seen, so they would show as races). Every hand-over of the program's own goes
 # through instrumented code (the composition runner's mutex), so its races are all seen.
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0"
 "${as_user[@]}" cmake -S "$top" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVERNOA_TSAN=ON -DVERNOA_BUILD_BENCH=OFF >/dev/null
 "${as_user[@]}" cmake --build "$build" -j "$(nproc)"
-"${as_user[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE live
+# Left out: the tests that talk over a real D-Bus daemon through QtDBus, whose own thread hands
+# every message over inside QtDBus, libdbus and GLib, none of them instrumented: the checker
+# would report that traffic, not the program's. The program's code under those tests runs on
+# one thread.
+peers='^(PlasmaTest|PcmanfmTest|PortalTest|XfconfTest|PortalHotkey|SessionOnBus)\.|PortalRefusal\.'
+"${as_user[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE live -E "$peers"

@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
-#include <QWaitCondition>
 #include <QtEndian>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace vernoa::test {
 
@@ -362,8 +363,10 @@ QDBusConnection PrivateBus::connect(const QString& name)
 }
 
 namespace {
-QMutex g_peerMutex;
-QWaitCondition g_peerReady;
+// Plain standard-library locking: a thread checker sees it (Qt's wait condition is not
+// instrumented, and would make every hand-over look like a race).
+std::mutex g_peerMutex;
+std::condition_variable g_peerReady;
 } // namespace
 
 PeerThread::PeerThread(QString address, Factory factory)
@@ -380,10 +383,9 @@ PeerThread::~PeerThread()
 
 bool PeerThread::startPeer()
 {
-    QMutexLocker lock(&g_peerMutex);
+    std::unique_lock lock(g_peerMutex);
     start();
-    while (!m_ready)
-        g_peerReady.wait(&g_peerMutex);
+    g_peerReady.wait(lock, [this] { return m_ready; });
     return m_peer != nullptr;
 }
 
@@ -392,10 +394,10 @@ void PeerThread::run()
     {
         QDBusConnection connection = QDBusConnection::connectToBus(m_address, m_connectionName);
         QObject* peer = connection.isConnected() ? m_factory(connection) : nullptr;
-        QMutexLocker lock(&g_peerMutex);
+        const std::lock_guard lock(g_peerMutex);
         m_peer = peer;
         m_ready = true;
-        g_peerReady.wakeAll();
+        g_peerReady.notify_all();
     }
     exec();
     delete m_peer;
