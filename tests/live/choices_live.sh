@@ -27,15 +27,6 @@ ini() { grep -a "^$1=" "$folder/Vernoa.ini" | head -n1 | cut -d= -f2- | tr -d '\
 centre_is() { [ "$(root_pixel 512 384)" = "$1" ]; }
 # A later start handing --change to the running program.
 change() { timeout 30 "$folder/vernoa" --change >>"$work/log" 2>&1; }
-# A message box of the program: a shown dialog window with the program's title.
-box_open() {
-    local w
-    for w in $(xdotool search --onlyvisible --name '^ヴェルノア$' 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
-            return 0
-    done
-    return 1
-}
 no_box() { ! box_open; }
 close_box() {
     local w
@@ -62,13 +53,7 @@ pictures() {
 }
 
 # --- A hotkey another program holds at one start.
-mkfifo "$work/probe.in"
-"$probe" <"$work/probe.in" >"$work/probe.out" 2>&1 &
-pids+=($!)
-exec 4>"$work/probe.in"
-check "the other program is ready" wait_for 10 grep -q '^ready ' "$work/probe.out"
-echo 'register 123 2' >&4
-check "the other program holds Ctrl+F12" wait_for 10 grep -q '^result registered' "$work/probe.out"
+hold_ctrl_f12 "$probe"
 
 pictures "$work/hot"
 printf '[Main]\nWallDir=%s\nNowWallPaper=0\nAlign=3\nSaveAspect=0\n[HotKey]\nKey=F12\nCtrl=1\nEnabled=1\n' \

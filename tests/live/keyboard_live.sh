@@ -14,15 +14,6 @@ own_folder "$exe"
 ini() { grep -a "^$1=" "$folder/Vernoa.ini" | head -n1 | cut -d= -f2- | tr -d '\r'; }
 main_window() { xdotool search --onlyvisible --name '^ヴェルノア$' 2>/dev/null | head -n1; }
 window_shown() { [ -n "$(main_window)" ]; }
-# A message box of the program: a shown dialog window with the program's title.
-box_open() {
-    local w
-    for w in $(xdotool search --onlyvisible --name '^ヴェルノア$' 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
-            return 0
-    done
-    return 1
-}
 stop() {
     kill -TERM "$vernoa"
     wait_for 10 bash -c "! kill -0 $vernoa 2>/dev/null"

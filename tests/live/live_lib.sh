@@ -96,6 +96,29 @@ start() {
 }
 
 
+# box_open: a message box of the program is on screen: a shown dialog window with the program's
+# title (the main window carries the same title but is a normal window).
+box_open() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^ヴェルノア$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
+            return 0
+    done
+    return 1
+}
+
+# hold_ctrl_f12 PROBE: another program, the hotkey probe of tests/hotkey, holds Ctrl+F12 on the
+# display; further commands go to it on file descriptor 4, its answers to $work/probe.out.
+hold_ctrl_f12() {
+    mkfifo "$work/probe.in"
+    "$1" <"$work/probe.in" >"$work/probe.out" 2>&1 &
+    pids+=($!)
+    exec 4>"$work/probe.in"
+    check "the other program is ready" wait_for 10 grep -q '^ready ' "$work/probe.out"
+    echo 'register 123 2' >&4
+    check "the other program holds Ctrl+F12" wait_for 10 grep -q '^result registered' "$work/probe.out"
+}
+
 # finish: the verdict, with the program's output when something failed.
 finish() {
     if [ "$failures" -ne 0 ]; then

@@ -42,16 +42,6 @@ written() { [ -n "$(ini Top)" ]; }
 size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
 size_is() { [ "$(size_of "$1")" = "$2" ]; }
 pixel_is() { [ "$(root_pixel "$1" "$2")" = "$3" ]; }
-# A message box of the program: a shown dialog window with the program's title. The main
-# window carries the same title but is a normal window, and hidden on a later run.
-box_open() {
-    local w
-    for w in $(xdotool search --onlyvisible --name '^ヴェルノア$' 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG &&
-            return 0
-    done
-    return 1
-}
 
 green='srgb(0,255,0)'
 blue='srgb(0,0,255)'
@@ -155,13 +145,7 @@ for order in UTF-16LE UTF-16BE; do
 done
 
 # Another program holds Ctrl+F12 before Vernoa starts.
-mkfifo "$work/probe.in"
-"$probe" <"$work/probe.in" >"$work/probe.out" 2>&1 &
-pids+=($!)
-exec 4>"$work/probe.in"
-check "the other program is ready" wait_for 10 grep -q '^ready ' "$work/probe.out"
-echo 'register 123 2' >&4
-check "the other program holds Ctrl+F12" wait_for 10 grep -q '^result registered' "$work/probe.out"
+hold_ctrl_f12 "$probe"
 
 rm -f "$folder/WallPaper.bmp"
 xsetroot -solid '#123456'
