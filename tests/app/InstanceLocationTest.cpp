@@ -299,8 +299,8 @@ TEST(InstanceLocation, ALockFileThatIsNotTheUsersOwnBlocksNothing)
     lock.close();
     ASSERT_TRUE(giveToAnotherUser(location.lockFile));
     QProcess holder;
-    holder.start(flock, {QStringLiteral("--nonblock"), location.lockFile, QStringLiteral("sleep"),
-                         QStringLiteral("60")});
+    // The holder waits for the lock: a probe below may hold it for a moment when it comes.
+    holder.start(flock, {location.lockFile, QStringLiteral("sleep"), QStringLiteral("60")});
     ASSERT_TRUE(holder.waitForStarted(10000));
     // flock has taken the lock once the file is open in its child.
     ASSERT_TRUE(QTest::qWaitFor(
