@@ -1,12 +1,11 @@
 #include "ui/FittingField.h"
 
+#include "ui/FontFitting.h"
+
 #include <QEvent>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QStyle>
 #include <QStyleOptionFrame>
-
-#include <algorithm>
 
 namespace vernoa {
 
@@ -49,19 +48,9 @@ void FittingField::resizeEvent(QResizeEvent* event)
 
 void FittingField::fitText()
 {
-    const int room = textRoom();
-    const double designSize = m_designFont.pointSizeF() > 0 ? m_designFont.pointSizeF()
-                                                            : QFontInfo(m_designFont).pointSizeF();
-    QFont wanted = m_designFont;
-    double needed = QFontMetricsF(wanted).horizontalAdvance(text());
-    // Smaller sizes of the same face until the text fits: in proportion first, then by quarter
-    // points, as a face's widths do not scale exactly with its size.
-    double size = designSize;
-    while (room > 0 && needed > room && size > kSmallestPointSize) {
-        size = std::max(kSmallestPointSize, std::min(size - 0.25, size * room / needed));
-        wanted.setPointSizeF(size);
-        needed = QFontMetricsF(wanted).horizontalAdvance(text());
-    }
+    const QFont wanted = fontToFit(m_designFont, textRoom(), [this](const QFont& font) {
+        return QFontMetricsF(font).horizontalAdvance(text());
+    });
     if (wanted == font())
         return;
     m_fitting = true;

@@ -13,9 +13,6 @@ class FittingField : public QLineEdit
 {
     Q_OBJECT
 public:
-    // The smallest size a text is shrunk to; below it a text is cut rather than unreadable.
-    static constexpr double kSmallestPointSize = 6.0;
-
     explicit FittingField(const QString& text, QWidget* parent = nullptr);
 
     // The font the field was given; font() is a smaller size of it while a text needs that.

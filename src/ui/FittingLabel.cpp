@@ -1,32 +1,13 @@
 #include "ui/FittingLabel.h"
 
+#include "ui/FontFitting.h"
+
 #include <QEvent>
-#include <QFontInfo>
 #include <QFontMetrics>
 
 #include <algorithm>
 
 namespace vernoa {
-
-namespace {
-
-// The same face at `factor` times the size, in the unit the font was given in.
-QFont scaled(const QFont& font, double factor)
-{
-    QFont smaller = font;
-    if (font.pointSizeF() > 0)
-        smaller.setPointSizeF(font.pointSizeF() * factor);
-    else if (font.pixelSize() > 0)
-        smaller.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
-    return smaller;
-}
-
-double pointSizeOf(const QFont& font)
-{
-    return font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
-}
-
-} // namespace
 
 FittingLabel::FittingLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent), m_designFont(font())
@@ -66,17 +47,10 @@ void FittingLabel::fitText()
                 alignment() & Qt::AlignRight
                     ? m_designed.right() - std::min(m_roomLeft, m_designed.left()) + 1
                     : std::max(m_roomRight, m_designed.right()) - m_designed.left() + 1;
-            // Smaller sizes of the same face until the text fits: in proportion first, then by
-            // quarter points, as a face's widths do not scale exactly with its size.
-            const double designSize = pointSizeOf(m_designFont);
-            double size = designSize;
-            while (needed > room && size > kSmallestPointSize && designSize > 0) {
-                size = std::max(kSmallestPointSize,
-                                std::min(size - 0.25, size * room / static_cast<double>(needed)));
-                wanted = scaled(m_designFont, size / designSize);
-                needed = neededWidth(QFontMetrics(wanted));
-            }
-            needed = std::min(needed, room);
+            wanted = fontToFit(m_designFont, room, [this](const QFont& font) {
+                return neededWidth(QFontMetrics(font));
+            });
+            needed = std::min(neededWidth(QFontMetrics(wanted)), room);
         }
         if (needed > box.width()) {
             if (alignment() & Qt::AlignRight)

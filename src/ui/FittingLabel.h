@@ -19,9 +19,6 @@ class FittingLabel : public QLabel
 {
     Q_OBJECT
 public:
-    // The smallest size a text is shrunk to; below it a text is cut rather than unreadable.
-    static constexpr double kSmallestPointSize = 6.0;
-
     explicit FittingLabel(const QString& text, QWidget* parent = nullptr);
 
     // The box the design gives the label, in its parent's coordinates. Until it is given, the
