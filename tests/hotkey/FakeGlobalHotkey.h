@@ -61,6 +61,11 @@ public:
         registered = result.ok();
         emit registrationChanged(result);
     }
+    // The user assigned another key in the desktop's settings.
+    void reassign(int virtualKey, HotkeyModifiers modifiers)
+    {
+        emit combinationChanged(virtualKey, modifiers);
+    }
 };
 
 } // namespace vernoa::test

@@ -412,6 +412,36 @@ TEST(OnOffRule, APendingRegistrationStaysOnUntilTheDesktopAnswers)
     EXPECT_EQ(changes.count(), 1);
 }
 
+TEST(OnOffRule, AKeyAssignedInTheDesktopsSettingsShowsInTheFieldAndIsKept)
+{
+    FakeGlobalHotkey hotkey;
+    hotkey.answers.push_back(HotkeyResult::pending(QStringLiteral("fake")));
+    HotkeyController controller(&hotkey);
+    ASSERT_TRUE(controller.setEnabled(true));
+    ASSERT_TRUE(controller.state().pending);
+
+    // Ctrl+Alt+W (W is 0x57), chosen by the user in the desktop's shortcut settings.
+    hotkey.reassign(0x57, HotkeyModifier::Control | HotkeyModifier::Alt);
+    EXPECT_EQ(controller.state().keyText, QStringLiteral("W"));
+    EXPECT_TRUE(controller.state().ctrl);
+    EXPECT_TRUE(controller.state().alt);
+    EXPECT_FALSE(controller.state().shift);
+    EXPECT_FALSE(controller.state().pending);
+    EXPECT_TRUE(controller.state().checked);
+    EXPECT_FALSE(controller.state().editable);
+    const HotkeySettings kept = controller.hotkeySettings();
+    EXPECT_EQ(kept.keyText, QStringLiteral("W"));
+    EXPECT_TRUE(kept.enabled);
+    // Still one registration: the desktop moved the key, nothing was registered again.
+    EXPECT_EQ(hotkey.registrations.size(), 1U);
+
+    // Once off, a late report from the desktop changes nothing.
+    controller.setEnabled(false);
+    hotkey.reassign(0x7B, HotkeyModifier::Shift);
+    EXPECT_EQ(controller.state().keyText, QStringLiteral("W"));
+    EXPECT_FALSE(controller.state().shift);
+}
+
 TEST(OnOffRule, ALaterRefusalOrLossTurnsTheBoxOffAndTellsTheUser)
 {
     for (const HotkeyResult& first : {HotkeyResult::pending(QStringLiteral("fake")),

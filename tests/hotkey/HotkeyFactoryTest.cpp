@@ -27,7 +27,8 @@ TEST_P(BackendChoice, FollowsTheSession)
         << GetParam().what;
 }
 
-// qpaPlatform, x11Connection, waylandSession, sessionBus, portalShortcuts
+// qpaPlatform, x11Connection, waylandSession, sessionBus, portalShortcuts, kdeGlobalAccel,
+// customShortcuts
 INSTANTIATE_TEST_SUITE_P(
     Sessions, BackendChoice,
     ::testing::Values(
@@ -52,7 +53,27 @@ INSTANTIATE_TEST_SUITE_P(
         SessionRow{"portal seen without a bus is no portal",
                    {"wayland", false, true, false, true},
                    HotkeyBackend::None},
-        SessionRow{"headless", {"offscreen", false, false, false, false}, HotkeyBackend::None}),
+        SessionRow{"headless", {"offscreen", false, false, false, false}, HotkeyBackend::None},
+        // Plasma owns the keys on X11 and Wayland alike; its portal 5.27 binds none.
+        SessionRow{"Plasma on X11",
+                   {"xcb", true, false, true, false, true, false},
+                   HotkeyBackend::KGlobalAccel},
+        SessionRow{"Plasma on Wayland with its portal",
+                   {"wayland", false, true, true, true, true, false},
+                   HotkeyBackend::KGlobalAccel},
+        SessionRow{"KGlobalAccel seen without a bus is none",
+                   {"xcb", true, false, false, false, true, false},
+                   HotkeyBackend::X11},
+        // GNOME before 48 has no GlobalShortcuts portal: its own custom shortcuts.
+        SessionRow{"GNOME on Wayland",
+                   {"wayland", false, true, true, false, false, true},
+                   HotkeyBackend::CustomShortcut},
+        SessionRow{"GNOME 48 on Wayland with the portal",
+                   {"wayland", false, true, true, true, false, true},
+                   HotkeyBackend::Portal},
+        SessionRow{"GNOME on X11 keeps the key grab",
+                   {"xcb", true, false, true, false, false, true},
+                   HotkeyBackend::X11}),
     [](const ::testing::TestParamInfo<SessionRow>& info) {
         return "row" + std::to_string(info.index);
     });

@@ -50,6 +50,8 @@ HotkeyController::HotkeyController(GlobalHotkey* hotkey, QObject* parent)
         m_state.unsupportedReason = m_hotkey->unsupportedReason() + kCommandLineHint;
     connect(m_hotkey, &GlobalHotkey::registrationChanged, this,
             &HotkeyController::onRegistrationChanged);
+    connect(m_hotkey, &GlobalHotkey::combinationChanged, this,
+            &HotkeyController::onCombinationChanged);
 }
 
 HotkeyController::~HotkeyController()
@@ -226,6 +228,26 @@ void HotkeyController::onRegistrationChanged(const HotkeyResult& result)
         return;
     uninstall();
     failWith(result.reason);
+}
+
+void HotkeyController::onCombinationChanged(int virtualKey, HotkeyModifiers modifiers)
+{
+    if (!m_installed)
+        return;
+    // The field and the boxes show the combination that works now, and the settings keep it.
+    const std::string name = convertKey(static_cast<std::int16_t>(virtualKey), &ansiCodePage());
+    if (name.empty()) {
+        qCDebug(lcHotkey) << "the desktop assigned a key without a name:" << virtualKey;
+        return;
+    }
+    HotkeyState next = m_state;
+    next.keyText = QString::fromStdString(name);
+    next.ctrl = modifiers.testFlag(HotkeyModifier::Control);
+    next.alt = modifiers.testFlag(HotkeyModifier::Alt);
+    next.shift = modifiers.testFlag(HotkeyModifier::Shift);
+    next.pending = false;
+    next.lastError.clear();
+    update(next);
 }
 
 void HotkeyController::failWith(const QString& message)

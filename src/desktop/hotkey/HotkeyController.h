@@ -90,6 +90,7 @@ private:
     void install();
     void uninstall();
     void onRegistrationChanged(const HotkeyResult& result);
+    void onCombinationChanged(int virtualKey, HotkeyModifiers modifiers);
     void failWith(const QString& message);
     void update(const HotkeyState& next);
 

@@ -110,6 +110,10 @@ signals:
     // layout changed and the key could not be taken again). After a result that is not ok()
     // nothing is registered any more.
     void registrationChanged(const vernoa::HotkeyResult& result);
+    // The desktop now delivers presses of another combination: the user assigned or changed
+    // the key in the desktop's own settings while the hotkey was registered. virtualKey and
+    // modifiers are in the program's terms, as registerHotkey() takes them.
+    void combinationChanged(int virtualKey, vernoa::HotkeyModifiers modifiers);
 };
 
 // "Ctrl+Alt+Shift+F12": the combination in the words of the window (its boxes and key names).
@@ -125,3 +129,4 @@ QString reservedCombinationReason(int virtualKey, HotkeyModifiers modifiers);
 } // namespace vernoa
 
 Q_DECLARE_METATYPE(vernoa::HotkeyResult)
+Q_DECLARE_METATYPE(vernoa::HotkeyModifiers)

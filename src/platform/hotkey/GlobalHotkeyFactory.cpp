@@ -12,6 +12,7 @@
 #endif
 
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -29,6 +30,10 @@ QString hotkeyBackendId(HotkeyBackend backend)
         return QStringLiteral("x11");
     case HotkeyBackend::Portal:
         return QStringLiteral("portal");
+    case HotkeyBackend::KGlobalAccel:
+        return QStringLiteral("kglobalaccel");
+    case HotkeyBackend::CustomShortcut:
+        return QStringLiteral("custom-shortcut");
     }
     return QStringLiteral("none");
 }
@@ -37,6 +42,8 @@ HotkeyBackend chooseHotkeyBackend(const HotkeySession& s)
 {
     const bool wayland = s.waylandSession || s.qpaPlatform == QLatin1String("wayland");
     const bool portal = s.sessionBus && s.portalShortcuts;
+    if (s.sessionBus && s.kdeGlobalAccel)
+        return HotkeyBackend::KGlobalAccel;
     // WORKAROUND(XWayland): a passive key grab succeeds there but only fires while an X11
     // window has the focus (https://github.com/swaywm/sway/issues/6467), so an X connection
     // under Wayland never counts.
@@ -44,6 +51,8 @@ HotkeyBackend chooseHotkeyBackend(const HotkeySession& s)
         return HotkeyBackend::X11;
     if (portal)
         return HotkeyBackend::Portal;
+    if (s.customShortcuts)
+        return HotkeyBackend::CustomShortcut;
     return HotkeyBackend::None;
 }
 
@@ -57,6 +66,34 @@ QString noHotkeyReason(const HotkeySession& s)
     }
     return QStringLiteral("この環境ではグローバルホットキーを登録できません。");
 }
+
+#ifdef VERNOA_HOTKEY_X11_AND_PORTAL
+namespace {
+
+// XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME", "KDE").
+bool desktopNamed(const QProcessEnvironment& env, const QString& name)
+{
+    const QStringList names =
+        env.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& n : names) {
+        if (n.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Running now, or started by the bus when first called.
+bool busHasService(const QDBusConnection& bus, const QString& service)
+{
+    QDBusConnectionInterface* iface = bus.interface();
+    if (iface->isServiceRegistered(service).value())
+        return true;
+    const QDBusReply<QStringList> activatable = iface->call(QStringLiteral("ListActivatableNames"));
+    return activatable.isValid() && activatable.value().contains(service);
+}
+
+} // namespace
+#endif
 
 HotkeySession describeHotkeySession(const QProcessEnvironment& env, const QString& qpaPlatform,
                                     bool x11Connection, const QDBusConnection* bus)
@@ -72,17 +109,23 @@ HotkeySession describeHotkeySession(const QProcessEnvironment& env, const QStrin
 #ifdef VERNOA_HOTKEY_X11_AND_PORTAL
     if (bus && bus->isConnected() && bus->interface()) {
         s.sessionBus = true;
+        if (desktopNamed(env, QStringLiteral("KDE")))
+            s.kdeGlobalAccel = busHasService(*bus, QStringLiteral("org.kde.kglobalaccel"));
         // Only worth asking where it would be used: a portal that has to be started first
         // costs a moment at start-up.
-        if (chooseHotkeyBackend(s) != HotkeyBackend::X11)
+        if (chooseHotkeyBackend(s) == HotkeyBackend::None)
             s.portalShortcuts = PortalGlobalHotkey::isAvailable(*bus);
     }
+    // The desktop's own custom shortcuts (GSettings, no bus needed to tell).
+    if (chooseHotkeyBackend(s) == HotkeyBackend::None)
+        s.customShortcuts = false; // set once the custom-shortcut mechanism exists
 #else
     Q_UNUSED(bus)
 #endif
     qCDebug(lcHotkeyFactory) << "hotkey session:" << s.qpaPlatform << "x11" << s.x11Connection
                              << "wayland" << s.waylandSession << "bus" << s.sessionBus << "portal"
-                             << s.portalShortcuts;
+                             << s.portalShortcuts << "kglobalaccel" << s.kdeGlobalAccel
+                             << "custom shortcuts" << s.customShortcuts;
     return s;
 }
 
@@ -130,6 +173,10 @@ std::unique_ptr<GlobalHotkey> createGlobalHotkey(const HotkeySession& session,
         const QString id = appId.isEmpty() ? QGuiApplication::desktopFileName() : appId;
         return std::make_unique<PortalGlobalHotkey>(bus ? *bus : QDBusConnection::sessionBus(), id);
     }
+    case HotkeyBackend::KGlobalAccel:
+        break; // until the KGlobalAccel mechanism exists
+    case HotkeyBackend::CustomShortcut:
+        break; // until the custom-shortcut mechanism exists
     case HotkeyBackend::None:
         break;
     }

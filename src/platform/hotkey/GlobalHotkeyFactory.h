@@ -20,6 +20,12 @@ struct HotkeySession
     bool waylandSession = false;  // WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland or the plugin
     bool sessionBus = false;      // a session bus answered
     bool portalShortcuts = false; // org.freedesktop.portal.GlobalShortcuts is on it
+    // KDE Plasma (XDG_CURRENT_DESKTOP names KDE) with org.kde.kglobalaccel running or
+    // activatable on the session bus.
+    bool kdeGlobalAccel = false;
+    // A desktop that runs custom keyboard shortcuts kept in GSettings (GNOME and its family,
+    // Cinnamon), with that desktop's shortcut schema installed.
+    bool customShortcuts = false;
 };
 
 enum class HotkeyBackend
@@ -27,13 +33,18 @@ enum class HotkeyBackend
     None,   // nothing that works here: registering says why
     X11,    // a key grab on the X root window
     Portal, // the desktop portal's GlobalShortcuts
+    KGlobalAccel,   // KDE's global shortcut service (Plasma on X11 and Wayland)
+    CustomShortcut, // a custom keyboard shortcut of the desktop's own that runs `vernoa --change`
 };
 
-// A stable lower-case name ("none", "x11", "portal") for logs and tests.
+// A stable lower-case name ("none", "x11", "portal", "kglobalaccel", "custom-shortcut") for
+// logs and tests.
 QString hotkeyBackendId(HotkeyBackend backend);
 
-// X11 on an X11 session; under Wayland the portal, or nothing — never an X11 grab there, which
-// XWayland accepts but fires only while an X11 window has the focus.
+// On Plasma, X11 or Wayland, KGlobalAccel: KDE owns the keys there and lists the action in its
+// settings. Otherwise X11 on an X11 session; under Wayland the portal, else the desktop's own
+// custom shortcuts, else nothing — never an X11 grab there, which XWayland accepts but fires
+// only while an X11 window has the focus.
 HotkeyBackend chooseHotkeyBackend(const HotkeySession& session);
 
 // Why there is no hotkey in a session where chooseHotkeyBackend() gives None.
