@@ -83,6 +83,10 @@ signals:
     void changeRequested();
     // Turning on failed (or a registered hotkey was lost); the text is for a message box.
     void registrationFailed(const QString& message);
+    // Not a failure: the desktop leaves the key to the user, in its own settings, and the text
+    // (for a message box) says where. The box stays on and the hotkey pending until the
+    // desktop reports the key.
+    void registrationNotice(const QString& message);
 
 private:
     void turnOn();
