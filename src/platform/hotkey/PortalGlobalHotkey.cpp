@@ -137,11 +137,6 @@ std::optional<PortalGlobalHotkey::Combination> combinationOfKeySequence(const QS
 std::optional<PortalGlobalHotkey::Combination> combinationOfShortcutsFormat(const QString& text)
 {
     QStringList parts = text.split(QLatin1Char('+'));
-    // "CTRL++" is Ctrl with the plus key.
-    if (parts.size() >= 2 && parts.last().isEmpty() && parts.at(parts.size() - 2).isEmpty()) {
-        parts.removeLast();
-        parts.last() = QStringLiteral("plus");
-    }
     const QString key = parts.takeLast().trimmed();
     HotkeyModifiers modifiers;
     for (const QString& part : std::as_const(parts)) {
@@ -482,7 +477,8 @@ void PortalGlobalHotkey::onActivated(const QDBusObjectPath& session, const QStri
     if (session.path() != m_sessionHandle || id != shortcutId())
         return;
     if (m_step == Step::AwaitingUser) {
-        // A desktop that reports the user's key only by delivering it (Plasma 5.27): the
+        // WORKAROUND(KDE Plasma 5.27): the portal never reports the key the user assigned,
+        // neither by ShortcutsChanged nor in ListShortcuts; it only delivers its presses. The
         // first press says the key is there.
         qCDebug(lcPortalHotkey) << "a key was assigned in the desktop's settings";
         succeed(QString());
@@ -534,10 +530,10 @@ void PortalGlobalHotkey::awaitUser()
     qCDebug(lcPortalHotkey) << "bound without a key; the user assigns it";
     emit registrationChanged(HotkeyResult::awaitingUser(
         backendName(),
-        QStringLiteral("デスクトップは %1 を自動では割り当てず、キーの割り当てを利用者に任せて"
-                       "います。デスクトップの設定のキーボードショートカットで、「ヴェルノア」"
-                       "（Vernoa）の「壁紙を変更」に %1 を割り当ててください。割り当てたキーは、"
-                       "ヴェルノアを起動し直さなくてもそのまま使えます。")
+        QStringLiteral("このデスクトップでは、ホットキーのキーをデスクトップの設定で割り当て"
+                       "ます。デスクトップの設定のキーボードショートカットで、「ヴェルノア」"
+                       "（Vernoa）の「壁紙を変更」に %1 を割り当ててください。割り当てると、"
+                       "ヴェルノアを起動し直さなくてもそのキーで壁紙を変更できます。")
             .arg(m_combination)));
 }
 
