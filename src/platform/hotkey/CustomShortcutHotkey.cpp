@@ -611,8 +611,11 @@ HotkeyResult CustomShortcutHotkey::registerHotkey(int virtualKey, HotkeyModifier
         }
     }
     QStringList next = list;
-    if (!next.contains(entry.id))
+    if (!next.contains(entry.id)) {
         next << entry.id;
+        if (l.dummy)
+            m_dummyBefore = list.contains(QLatin1String(l.dummy));
+    }
     if (l.dummy) {
         // Cinnamon takes in a changed binding only when the list changes.
         if (next.contains(QLatin1String(l.dummy)))
@@ -647,9 +650,17 @@ void CustomShortcutHotkey::unregisterHotkey()
         return;
     stopListening();
     m_registered = false;
+    const Layout& l = layoutOf(m_desktop);
     const QStringList list = readList();
     QStringList rest = list;
     rest.removeAll(m_entryId);
+    if (l.dummy && rest != list && m_dummyBefore) {
+        // Cinnamon's list as it was before Vernoa's entry came, "__dummy__" included.
+        rest.removeAll(QLatin1String(l.dummy));
+        if (*m_dummyBefore)
+            rest << QLatin1String(l.dummy);
+    }
+    m_dummyBefore.reset();
     if (rest != list)
         writeList(rest);
     resetEntry(m_entryPath);

@@ -135,6 +135,8 @@ private:
     QString m_entryId;
     QString m_entryPath;
     QString m_accelerator; // normalised, as registered or as the user changed it since
+    // Whether Cinnamon's list held its "__dummy__" before Vernoa's entry was added to it.
+    std::optional<bool> m_dummyBefore;
     GSettings* m_listSettings = nullptr;
     GSettings* m_entrySettings = nullptr;
     unsigned long m_listHandler = 0;
