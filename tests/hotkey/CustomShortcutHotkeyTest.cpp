@@ -436,6 +436,30 @@ TEST_P(CustomShortcut, TheShortcutRemovedInTheDesktopsSettingsTurnsTheBoxOff)
     EXPECT_EQ(list(), user);
 }
 
+TEST_P(CustomShortcut, TheShortcutResetBeforeLeavingTheListCountsAsRemoved)
+{
+    const QStringList user = addUserShortcuts();
+    auto h = hotkey();
+    HotkeyController controller(h.get());
+    QSignalSpy failed(&controller, &HotkeyController::registrationFailed);
+    ASSERT_TRUE(controller.setEnabled(true));
+    const QString id = list().last();
+
+    // As the desktops' settings remove a shortcut: its keys reset at once, then the list.
+    const SettingsPtr entry = settings(GetParam().entrySchema, pathOf(id));
+    g_settings_delay(entry.get());
+    for (const char* key : {"name", "command", "binding"})
+        g_settings_reset(entry.get(), key);
+    g_settings_apply(entry.get());
+    setList(user);
+    ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }));
+    test::settle(100);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().first().toString().contains(QStringLiteral("が削除されたため")))
+        << failed.first().first().toString().toStdString();
+    EXPECT_EQ(list(), user);
+}
+
 TEST_P(CustomShortcut, AKeyClearedInTheDesktopsSettingsTurnsTheBoxOff)
 {
     const QStringList user = addUserShortcuts();

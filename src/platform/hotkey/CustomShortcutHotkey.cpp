@@ -719,6 +719,11 @@ void CustomShortcutHotkey::onListChanged()
     if (readList().contains(m_entryId))
         return;
     qCInfo(lcCustomShortcut) << "the shortcut at" << m_entryPath << "was removed from the list";
+    loseRemoved();
+}
+
+void CustomShortcutHotkey::loseRemoved()
+{
     lose(QStringLiteral("デスクトップの設定でショートカット「%1」が削除されたため、"
                         "ホットキーは使えなくなりました。")
              .arg(shortcutName()));
@@ -740,6 +745,13 @@ void CustomShortcutHotkey::onBindingChanged()
     if (normalized.contains(m_accelerator))
         return; // ours still, or written by this object
     if (normalized.isEmpty()) {
+        // Removing a shortcut, GNOME's and Cinnamon's settings first reset all its keys, then
+        // take it off the list: without its command it is gone, not just without a key.
+        if (stringAt(m_entryPath, "command") != m_command) {
+            qCInfo(lcCustomShortcut) << "the shortcut at" << m_entryPath << "was reset";
+            loseRemoved();
+            return;
+        }
         lose(QStringLiteral("デスクトップの設定でショートカット「%1」のキーが外されたため、"
                             "ホットキーは使えなくなりました。")
                  .arg(shortcutName()));

@@ -123,6 +123,7 @@ private:
     void onListChanged();
     void onBindingChanged();
     void lose(const QString& reason);
+    void loseRemoved();
 
     static void settingChanged(GSettings* settings, const char* key, void* self);
 
