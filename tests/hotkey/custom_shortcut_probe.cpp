@@ -28,6 +28,8 @@ const char* outcomeId(HotkeyOutcome outcome)
         return "registered";
     case HotkeyOutcome::Pending:
         return "pending";
+    case HotkeyOutcome::AwaitingUser:
+        return "awaiting-user";
     case HotkeyOutcome::Taken:
         return "taken";
     case HotkeyOutcome::Reserved:
