@@ -3,6 +3,7 @@
 #include "NoGlobalHotkey.h"
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include "CustomShortcutHotkey.h"
 #include "PortalGlobalHotkey.h"
 #include "X11GlobalHotkey.h"
 #define VERNOA_HOTKEY_X11_AND_PORTAL 1
@@ -118,7 +119,7 @@ HotkeySession describeHotkeySession(const QProcessEnvironment& env, const QStrin
     }
     // The desktop's own custom shortcuts (GSettings, no bus needed to tell).
     if (chooseHotkeyBackend(s) == HotkeyBackend::None)
-        s.customShortcuts = false; // set once the custom-shortcut mechanism exists
+        s.customShortcuts = CustomShortcutHotkey::sessionDesktop(env).has_value();
 #else
     Q_UNUSED(bus)
 #endif
@@ -176,7 +177,9 @@ std::unique_ptr<GlobalHotkey> createGlobalHotkey(const HotkeySession& session,
     case HotkeyBackend::KGlobalAccel:
         break; // until the KGlobalAccel mechanism exists
     case HotkeyBackend::CustomShortcut:
-        break; // until the custom-shortcut mechanism exists
+        return std::make_unique<CustomShortcutHotkey>(
+            CustomShortcutHotkey::sessionDesktop(QProcessEnvironment::systemEnvironment())
+                .value_or(CustomShortcutHotkey::Desktop::Gnome));
     case HotkeyBackend::None:
         break;
     }
