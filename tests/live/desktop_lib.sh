@@ -11,6 +11,17 @@ private_home() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# ordinary_user: as root, the ordinary user that desktops refusing root run as, created once
+# (no home, no login shell); its name in $tester. Two tests may create it at the same moment: the
+# one that loses finds it there.
+ordinary_user() {
+    tester=vernoa-live
+    id "$tester" >/dev/null 2>&1 && return 0
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+        "$tester" 2>/dev/null || id "$tester" >/dev/null 2>&1 ||
+        { echo "FAIL: cannot create the user $tester"; exit 1; }
+}
+
 # start_bus: a private session bus. Services it starts on demand (dconf-service, xfconfd)
 # inherit the environment exported so far.
 start_bus() {

@@ -18,7 +18,6 @@ set -uo pipefail
 exe=$1
 keys=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-tester=vernoa-live
 # The AppIndicator extension's settings schema: how its folder, and so its uuid, is found.
 indicator_schema=org.gnome.shell.extensions.appindicator
 
@@ -31,6 +30,7 @@ require() {
 
 if [ "${VERNOA_GNOME_INSIDE:-}" != 1 ]; then
     . "$here/live_lib.sh"
+    . "$here/desktop_lib.sh"
     require unshare util-linux
     require setpriv util-linux
     require gnome-shell gnome-shell
@@ -43,16 +43,15 @@ if [ "${VERNOA_GNOME_INSIDE:-}" != 1 ]; then
         echo "SKIP: this machine does not allow a mount and process namespace ($reason)"
         exit 77
     fi
-    if ! id "$tester" >/dev/null 2>&1; then
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-            "$tester" || { echo "FAIL: cannot create the user $tester"; exit 1; }
-    fi
+    ordinary_user
     # The user's folders live in the test's folder, which this (root) process removes at the end
-    # whatever happens inside; the programs are copied where that user can run them.
+    # whatever happens inside; the programs and this script are copied where that user can run
+    # them (a build folder of root's own may be closed to others).
     chmod 711 "$work"
     mkdir -m 755 "$work/bin"
     cp "$exe" "$work/bin/vernoa"
     cp "$keys" "$work/bin/remote_keys_probe"
+    cp "$0" "$here/live_lib.sh" "$here/desktop_lib.sh" "$work/bin/"
     mkdir -m 700 "$work/user"
     chown "$tester:" "$work/user"
     # A system bus that offers nothing: the shell finds one, and no system service (accounts,
@@ -73,11 +72,14 @@ if [ "${VERNOA_GNOME_INSIDE:-}" != 1 ]; then
 </busconfig>
 CONF
     inside=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TMPDIR="$work/user"
-            VERNOA_GNOME_INSIDE=1 bash "$0" "$work/bin/vernoa" "$work/bin/remote_keys_probe")
+            VERNOA_GNOME_INSIDE=1 bash "$work/bin/$(basename "$0")" "$work/bin/vernoa"
+            "$work/bin/remote_keys_probe")
+    cd "$work" || exit 1
     # --kill-child: should this script be killed, the namespace goes with it.
     unshare --mount --pid --fork --kill-child --mount-proc bash -c '
         mount -t tmpfs none /run/systemd && mount -t tmpfs none /run/dbus &&
-            dbus-daemon --config-file="$1" --fork --nopidfile || exit 1
+            dbus-daemon --config-file="$1" --fork --nopidfile ||
+            { echo "FAIL: the system bus of the namespace does not start"; exit 1; }
         shift
         exec setpriv --reuid="$0" --regid="$0" --init-groups "$@"' \
         "$tester" "$work/system-bus.conf" "${inside[@]}"
