@@ -72,6 +72,7 @@ if [ "${VERNOA_GNOME_INSIDE:-}" != 1 ]; then
 </busconfig>
 CONF
     inside=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TMPDIR="$work/user"
+            LIVE_KEEP_SCREENS="${LIVE_KEEP_SCREENS:-}"
             VERNOA_GNOME_INSIDE=1 bash "$work/bin/$(basename "$0")" "$work/bin/vernoa"
             "$work/bin/remote_keys_probe")
     cd "$work" || exit 1
