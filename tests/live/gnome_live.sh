@@ -96,6 +96,7 @@ require gsettings libglib2.0-bin
 require dbus-send dbus-bin
 require dconf dconf-cli
 require /usr/libexec/gsd-media-keys gnome-settings-daemon
+require convert imagemagick
 require compare imagemagick
 require identify imagemagick
 indicator=$(grep -l "\"$indicator_schema\"" /usr/share/gnome-shell/extensions/*/metadata.json 2>/dev/null |
@@ -224,6 +225,7 @@ check "no change was reported as failed" no_failure
 check "the program's shortcut is gone from the list" test "$(list)" = "$own"
 entry_gone() { [ -n "${ours:-}" ] && [ -z "$(dconf list "$ours" 2>/dev/null)" ]; }
 check "and its settings from dconf" entry_gone
+check "the shell lets Ctrl+F12 go" wait_for 10 not grabbed
 check "the user's own shortcut is kept" test "$(value "$own" name) $(value "$own" command) $(value "$own" binding)" = \
     "'Terminal' 'x-terminal-emulator' '<Super>Return'"
 
