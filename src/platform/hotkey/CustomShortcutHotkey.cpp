@@ -611,8 +611,11 @@ HotkeyResult CustomShortcutHotkey::registerHotkey(int virtualKey, HotkeyModifier
         }
     }
     QStringList next = list;
-    if (!next.contains(entry.id))
+    if (!next.contains(entry.id)) {
         next << entry.id;
+        if (l.dummy)
+            m_dummyBefore = list.contains(QLatin1String(l.dummy));
+    }
     if (l.dummy) {
         // Cinnamon takes in a changed binding only when the list changes.
         if (next.contains(QLatin1String(l.dummy)))
@@ -647,9 +650,17 @@ void CustomShortcutHotkey::unregisterHotkey()
         return;
     stopListening();
     m_registered = false;
+    const Layout& l = layoutOf(m_desktop);
     const QStringList list = readList();
     QStringList rest = list;
     rest.removeAll(m_entryId);
+    if (l.dummy && rest != list && m_dummyBefore) {
+        // Cinnamon's list as it was before Vernoa's entry came, "__dummy__" included.
+        rest.removeAll(QLatin1String(l.dummy));
+        if (*m_dummyBefore)
+            rest << QLatin1String(l.dummy);
+    }
+    m_dummyBefore.reset();
     if (rest != list)
         writeList(rest);
     resetEntry(m_entryPath);
@@ -708,6 +719,11 @@ void CustomShortcutHotkey::onListChanged()
     if (readList().contains(m_entryId))
         return;
     qCInfo(lcCustomShortcut) << "the shortcut at" << m_entryPath << "was removed from the list";
+    loseRemoved();
+}
+
+void CustomShortcutHotkey::loseRemoved()
+{
     lose(QStringLiteral("デスクトップの設定でショートカット「%1」が削除されたため、"
                         "ホットキーは使えなくなりました。")
              .arg(shortcutName()));
@@ -729,6 +745,13 @@ void CustomShortcutHotkey::onBindingChanged()
     if (normalized.contains(m_accelerator))
         return; // ours still, or written by this object
     if (normalized.isEmpty()) {
+        // Removing a shortcut, GNOME's and Cinnamon's settings first reset all its keys, then
+        // take it off the list: without its command it is gone, not just without a key.
+        if (stringAt(m_entryPath, "command") != m_command) {
+            qCInfo(lcCustomShortcut) << "the shortcut at" << m_entryPath << "was reset";
+            loseRemoved();
+            return;
+        }
         lose(QStringLiteral("デスクトップの設定でショートカット「%1」のキーが外されたため、"
                             "ホットキーは使えなくなりました。")
                  .arg(shortcutName()));

@@ -123,6 +123,7 @@ private:
     void onListChanged();
     void onBindingChanged();
     void lose(const QString& reason);
+    void loseRemoved();
 
     static void settingChanged(GSettings* settings, const char* key, void* self);
 
@@ -135,6 +136,8 @@ private:
     QString m_entryId;
     QString m_entryPath;
     QString m_accelerator; // normalised, as registered or as the user changed it since
+    // Whether Cinnamon's list held its "__dummy__" before Vernoa's entry was added to it.
+    std::optional<bool> m_dummyBefore;
     GSettings* m_listSettings = nullptr;
     GSettings* m_entrySettings = nullptr;
     unsigned long m_listHandler = 0;
