@@ -159,6 +159,12 @@ printf '[Main]\nWallDir=%s\nNowWallPaper=1\nChangeOnRun=1\nAlign=3\nSaveAspect=0
 # The titles of the windows on the shell's screen.
 titles() { shell_eval 'global.get_window_actors().map(a => a.meta_window.get_title())'; }
 window_shown() { titles | grep -q '"ヴェルノア"'; }
+# The shell answers, and the program's window is not among those it shows.
+window_hidden() {
+    titles >"$work/titles" && grep -q '^(true, ' "$work/titles" && ! grep -q '"ヴェルノア"' "$work/titles"
+}
+# changed_from <fingerprint>: WallPaper.bmp holds another picture now.
+changed_from() { [ "$(wallpaper_sum)" != "$1" ]; }
 # What the shell shows now, below its top bar, is WallPaper.bmp pixel for pixel.
 below_top_bar=1024x736+0+32
 shot_shows_wallpaper() {
@@ -181,14 +187,13 @@ check_shot() {
 
 check "the program starts with a change" start
 check "its icon is registered with the shell's StatusNotifierWatcher" wait_for 20 item_registered
-not() { ! "$@"; }
-check "the window stays hidden" not window_shown
+check "the window stays hidden" window_hidden
 check_shot "the shell shows WallPaper.bmp"
 check "no failure is reported" no_failure
 
 first=$(wallpaper_sum)
 check "vernoa --change is done" "$folder/vernoa" --change
-check "it composes the next picture" wait_for 10 bash -c "[ \"\$(identify -format '%#' '$folder/WallPaper.bmp' 2>/dev/null)\" != '$first' ]"
+check "it composes the next picture" wait_for 10 changed_from "$first"
 check_shot "the shell shows the new content under the same name"
 
 # The program's custom shortcut, as dconf holds it (gsettings prints values in GVariant's
@@ -207,13 +212,15 @@ check "the shortcut runs vernoa --change" test "$(value "$ours" command)" = "\"'
 check "the shortcut is Ctrl+F12" test "$(value "$ours" binding)" = "'<Control>F12'"
 
 # The shell grabs the key for the settings daemon: the key code of F12 (the evdev code 88 plus
-# xkb's 8) with Control (mask 4) then maps to an action of its own.
-grabbed() { [ "$(shell_eval 'global.display.get_keybinding_action(96, 4)')" != "(true, '0')" ]; }
+# xkb's 8) with Control (mask 4) then maps to an action of its own; none (0) once let go.
+action() { shell_eval 'global.display.get_keybinding_action(96, 4)'; }
+grabbed() { action | grep -qx "(true, '[1-9][0-9]*')"; }
+released() { [ "$(action)" = "(true, '0')" ]; }
 check "the shell grabs Ctrl+F12 for the settings daemon" wait_for 10 grabbed
 second=$(wallpaper_sum)
 check "Ctrl+F12 is pressed on the shell" "$keys" 0xffe3 0xffc9
-check "the hotkey composes the next picture" wait_for 10 bash -c "[ \"\$(identify -format '%#' '$folder/WallPaper.bmp' 2>/dev/null)\" != '$second' ]"
-check "the window stays hidden meanwhile" not window_shown
+check "the hotkey composes the next picture" wait_for 10 changed_from "$second"
+check "the window stays hidden meanwhile" window_hidden
 check_shot "the shell shows it"
 
 check "vernoa --show is done" "$folder/vernoa" --show
@@ -225,7 +232,7 @@ check "no change was reported as failed" no_failure
 check "the program's shortcut is gone from the list" test "$(list)" = "$own"
 entry_gone() { [ -n "${ours:-}" ] && [ -z "$(dconf list "$ours" 2>/dev/null)" ]; }
 check "and its settings from dconf" entry_gone
-check "the shell lets Ctrl+F12 go" wait_for 10 not grabbed
+check "the shell lets Ctrl+F12 go" wait_for 10 released
 check "the user's own shortcut is kept" test "$(value "$own" name) $(value "$own" command) $(value "$own" binding)" = \
     "'Terminal' 'x-terminal-emulator' '<Super>Return'"
 
