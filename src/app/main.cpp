@@ -169,11 +169,14 @@ int main(int argc, char* argv[])
     vernoa::MainWindowHost window(&controller, &hotkey, &prompts);
     if (services.windowFromTheStart)
         window.build();
-    // A press of the hotkey takes the change command's road; a combination that cannot be had
-    // is told to the user (after the start-up, when it is refused while starting).
+    // A press of the hotkey takes the change command's road; a combination that cannot be had,
+    // or a key the desktop leaves to the user to assign, is told to the user (after the
+    // start-up, when it comes while starting).
     QObject::connect(&hotkey, &vernoa::HotkeyController::changeRequested, &controller,
                      &vernoa::AppController::changeNow);
     QObject::connect(&hotkey, &vernoa::HotkeyController::registrationFailed, &controller,
+                     &vernoa::AppController::tellUser);
+    QObject::connect(&hotkey, &vernoa::HotkeyController::registrationNotice, &controller,
                      &vernoa::AppController::tellUser);
 
     // The end leaves every event loop, a message box's included: whatever is open when the

@@ -62,6 +62,7 @@ QString FakeShortcutsPortal::introspect(const QString& path) const
         "<arg type=\"a{sv}\" direction=\"in\"/><arg type=\"o\" direction=\"out\"/></method>"
         "<signal name=\"Activated\"><arg type=\"o\"/><arg type=\"s\"/><arg type=\"t\"/>"
         "<arg type=\"a{sv}\"/></signal>"
+        "<signal name=\"ShortcutsChanged\"><arg type=\"o\"/><arg type=\"a(sa{sv})\"/></signal>"
         "<property name=\"version\" type=\"u\" access=\"read\"/>"
         "</interface>");
 }
@@ -225,6 +226,14 @@ void FakeShortcutsPortal::emitActivated(const QString& session, const QString& s
         QDBusMessage::createSignal(kPath, kShortcuts, QStringLiteral("Activated"));
     signal << QVariant::fromValue(QDBusObjectPath(session)) << shortcutId
            << QVariant::fromValue(qulonglong(123456)) << QVariantMap();
+    m_bus.send(signal);
+}
+
+void FakeShortcutsPortal::emitShortcutsChanged(const QString& session, const Shortcuts& shortcuts)
+{
+    QDBusMessage signal =
+        QDBusMessage::createSignal(kPath, kShortcuts, QStringLiteral("ShortcutsChanged"));
+    signal << QVariant::fromValue(QDBusObjectPath(session)) << QVariant::fromValue(shortcuts);
     m_bus.send(signal);
 }
 

@@ -37,7 +37,8 @@ public:
     bool withRegistry = true;  // portals before 1.21 have no host registry
     Shortcuts alreadyBound;    // what ListShortcuts finds from an earlier run
     uint bindResponse = 0;     // 0 success, 1 cancelled by the user, 2 other
-    bool assignTrigger = true; // false: the desktop binds none of the shortcuts
+    bool assignTrigger = true; // false: the desktop binds none of the shortcuts, and answers
+                               // an empty list (Plasma 5.27 leaves the key to the user)
     QString triggerDescription = QStringLiteral("Ctrl+F12");
     // The Response signal goes out before the method's reply. The bus keeps the order, so the
     // caller sees the answer of a request before the request's own reply, as it may when its
@@ -59,6 +60,9 @@ public:
 
     // The desktop reports a press.
     void emitActivated(const QString& session, const QString& shortcutId);
+    // The user assigned or changed keys in the desktop's settings: the session's shortcuts,
+    // each with its trigger_description.
+    void emitShortcutsChanged(const QString& session, const Shortcuts& shortcuts);
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;

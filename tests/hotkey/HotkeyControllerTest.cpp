@@ -412,6 +412,45 @@ TEST(OnOffRule, APendingRegistrationStaysOnUntilTheDesktopAnswers)
     EXPECT_EQ(changes.count(), 1);
 }
 
+TEST(OnOffRule, AKeyLeftToTheUserIsToldOnceAndTheBoxStaysOn)
+{
+    const QString notice = QStringLiteral("デスクトップの設定で Ctrl+F12 を割り当ててください。");
+    // The desktop says so at once, or as its later answer.
+    for (const bool atOnce : {true, false}) {
+        FakeGlobalHotkey hotkey;
+        hotkey.answers.push_back(atOnce ? HotkeyResult::awaitingUser(QStringLiteral("fake"), notice)
+                                        : HotkeyResult::pending(QStringLiteral("fake")));
+        HotkeyController controller(&hotkey);
+        QSignalSpy notices(&controller, &HotkeyController::registrationNotice);
+        QSignalSpy failures(&controller, &HotkeyController::registrationFailed);
+        QSignalSpy changes(&controller, &HotkeyController::changeRequested);
+
+        EXPECT_TRUE(controller.setEnabled(true));
+        if (!atOnce)
+            hotkey.answer(HotkeyResult::awaitingUser(QStringLiteral("fake"), notice));
+
+        ASSERT_EQ(notices.count(), 1) << atOnce;
+        EXPECT_EQ(notices[0][0].toString(), notice);
+        EXPECT_EQ(failures.count(), 0);
+        const HotkeyState& s = controller.state();
+        EXPECT_TRUE(s.checked);
+        EXPECT_TRUE(s.pending);
+        EXPECT_FALSE(s.editable);
+        EXPECT_TRUE(s.lastError.isEmpty());
+        EXPECT_TRUE(controller.hotkeySettings().enabled);
+        EXPECT_EQ(hotkey.unregistrations, 0); // still asked for: the key works once assigned
+
+        // The user assigned the key: it works, without turning anything off and on.
+        hotkey.answer(HotkeyResult::registered(QStringLiteral("fake")));
+        EXPECT_FALSE(controller.state().pending);
+        EXPECT_TRUE(controller.state().checked);
+        hotkey.press();
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_EQ(notices.count(), 1);
+        EXPECT_EQ(hotkey.registrations.size(), 1U);
+    }
+}
+
 TEST(OnOffRule, AKeyAssignedInTheDesktopsSettingsShowsInTheFieldAndIsKept)
 {
     FakeGlobalHotkey hotkey;

@@ -38,6 +38,8 @@ const char* outcomeId(HotkeyOutcome outcome)
         return "registered";
     case HotkeyOutcome::Pending:
         return "pending";
+    case HotkeyOutcome::AwaitingUser:
+        return "awaitinguser";
     case HotkeyOutcome::Taken:
         return "taken";
     case HotkeyOutcome::Reserved:

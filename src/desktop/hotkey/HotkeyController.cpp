@@ -182,10 +182,12 @@ void HotkeyController::turnOn()
     }
     install();
     next = m_state;
-    next.pending = result.outcome == HotkeyOutcome::Pending;
+    next.pending = !result.ok();
     if (result.ok())
         next.lastError.clear();
     update(next);
+    if (result.outcome == HotkeyOutcome::AwaitingUser)
+        emit registrationNotice(result.reason);
 }
 
 void HotkeyController::turnOff()
@@ -226,6 +228,16 @@ void HotkeyController::onRegistrationChanged(const HotkeyResult& result)
     }
     if (result.outcome == HotkeyOutcome::Pending)
         return;
+    if (result.outcome == HotkeyOutcome::AwaitingUser) {
+        // Still wanted and still asked for: the user is told what to do, and nothing is given
+        // back, so the key works as soon as it is assigned.
+        HotkeyState next = m_state;
+        next.pending = true;
+        next.lastError.clear();
+        update(next);
+        emit registrationNotice(result.reason);
+        return;
+    }
     uninstall();
     failWith(result.reason);
 }

@@ -42,6 +42,9 @@ HotkeyModifiers hotkeyModifiers(bool ctrl, bool alt, bool shift);
 // a hotkey that would never fire is not shown as on. The user's choice stays on all the same,
 // and is what the settings keep: another program holding the key at one start does not turn
 // the hotkey off for good, and the next start tries again. Only turning it off changes that.
+// A desktop that leaves the key to the user, to assign in its own settings, is no refusal: the
+// user is told where through registrationNotice(), and the box stays on, pending, until the
+// desktop reports the key.
 class HotkeyController : public QObject, public HotkeyPort
 {
     Q_OBJECT
@@ -83,6 +86,10 @@ signals:
     void changeRequested();
     // Turning on failed (or a registered hotkey was lost); the text is for a message box.
     void registrationFailed(const QString& message);
+    // Not a failure: the desktop leaves the key to the user, in its own settings, and the text
+    // (for a message box) says where. The box stays on and the hotkey pending until the
+    // desktop reports the key.
+    void registrationNotice(const QString& message);
 
 private:
     void turnOn();

@@ -20,6 +20,11 @@ HotkeyResult HotkeyResult::pending(const QString& backend)
     return {HotkeyOutcome::Pending, backend, {}};
 }
 
+HotkeyResult HotkeyResult::awaitingUser(const QString& backend, const QString& whatToDo)
+{
+    return {HotkeyOutcome::AwaitingUser, backend, whatToDo};
+}
+
 HotkeyResult HotkeyResult::refused(HotkeyOutcome outcome, const QString& backend,
                                    const QString& reason)
 {

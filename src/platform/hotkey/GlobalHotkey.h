@@ -24,8 +24,12 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(HotkeyModifiers)
 // How a request to register a hotkey ended.
 enum class HotkeyOutcome
 {
-    Registered,  // presses reach the program from now on
-    Pending,     // the desktop was asked; its answer comes through registrationChanged()
+    Registered, // presses reach the program from now on
+    Pending,    // the desktop was asked; its answer comes through registrationChanged()
+    // The desktop bound no key and leaves it to the user, in its own keyboard-shortcut
+    // settings. Not a failure: the request stays open, presses arrive once a key is assigned
+    // there, and registrationChanged() then reports Registered. The reason says what to do.
+    AwaitingUser,
     Taken,       // another program holds the combination
     Reserved,    // the system keeps it for itself (Ctrl+Alt+F1…F12 switch virtual terminals)
     NoSuchKey,   // the key has no equivalent on this keyboard or desktop
@@ -38,18 +42,21 @@ struct HotkeyResult
 {
     HotkeyOutcome outcome = HotkeyOutcome::Failed;
     QString backend; // the mechanism, e.g. "X11", for messages and logs
-    QString reason;  // empty when registered or pending; otherwise what went wrong
+    QString reason;  // empty when registered or pending; what the user is to do when awaiting
+                     // the user; otherwise what went wrong
 
     // Presses arrive now.
     bool ok() const { return outcome == HotkeyOutcome::Registered; }
-    // Registered, or still waiting for the desktop's answer: not a failure (yet).
+    // Registered, or still waiting for the desktop or the user: not a failure (yet).
     bool accepted() const
     {
-        return outcome == HotkeyOutcome::Registered || outcome == HotkeyOutcome::Pending;
+        return outcome == HotkeyOutcome::Registered || outcome == HotkeyOutcome::Pending ||
+               outcome == HotkeyOutcome::AwaitingUser;
     }
 
     static HotkeyResult registered(const QString& backend);
     static HotkeyResult pending(const QString& backend);
+    static HotkeyResult awaitingUser(const QString& backend, const QString& whatToDo);
     static HotkeyResult refused(HotkeyOutcome outcome, const QString& backend,
                                 const QString& reason);
 };
@@ -107,8 +114,8 @@ signals:
     // handling of a native event, so a receiver may open dialogs.
     void activated();
     // A pending registration was answered, or a registered combination was lost (the keyboard
-    // layout changed and the key could not be taken again). After a result that is not ok()
-    // nothing is registered any more.
+    // layout changed and the key could not be taken again). After a result that is not
+    // accepted() nothing is registered any more; AwaitingUser keeps the request open.
     void registrationChanged(const vernoa::HotkeyResult& result);
     // The desktop now delivers presses of another combination: the user assigned or changed
     // the key in the desktop's own settings while the hotkey was registered. virtualKey and

@@ -8,8 +8,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QKeySequence>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <X11/keysym.h>
 
 namespace vernoa {
 
@@ -26,6 +30,7 @@ const QString kResponse = QStringLiteral("Response");
 const char* const kResponseSlot = SLOT(onResponse(uint, QVariantMap));
 const char* const kActivatedSlot =
     SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap));
+const char* const kShortcutsChangedSlot = SLOT(onShortcutsChanged(QDBusMessage));
 
 // A portal that has to be started first can take a moment; a dead one must not hang start-up.
 constexpr int kAvailabilityTimeoutMs = 5000;
@@ -41,6 +46,120 @@ QString stringOrPath(const QVariant& v)
     if (v.canConvert<QDBusObjectPath>() && v.userType() == qMetaTypeId<QDBusObjectPath>())
         return v.value<QDBusObjectPath>().path();
     return v.toString();
+}
+
+// The keysym of a key as Qt names it. Printable Latin-1 keys share their codes with the
+// keysyms; the others are listed, with the keypad's keys told apart by Qt::KeypadModifier.
+std::optional<std::uint32_t> keysymOfQtKey(int key, bool keypad)
+{
+    if (keypad) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            return XK_KP_0 + (key - Qt::Key_0);
+        switch (key) {
+        case Qt::Key_Asterisk:
+            return XK_KP_Multiply;
+        case Qt::Key_Plus:
+            return XK_KP_Add;
+        case Qt::Key_Minus:
+            return XK_KP_Subtract;
+        case Qt::Key_Period:
+            return XK_KP_Decimal;
+        case Qt::Key_Slash:
+            return XK_KP_Divide;
+        case Qt::Key_Enter:
+            return XK_KP_Enter;
+        default:
+            break;
+        }
+    }
+    if (key >= Qt::Key_Space && key <= 0xff)
+        return static_cast<std::uint32_t>(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F16)
+        return XK_F1 + (key - Qt::Key_F1);
+    static const std::pair<int, std::uint32_t> kNamed[] = {
+        {Qt::Key_Escape, XK_Escape},
+        {Qt::Key_Tab, XK_Tab},
+        {Qt::Key_Backtab, XK_Tab},
+        {Qt::Key_Backspace, XK_BackSpace},
+        {Qt::Key_Return, XK_Return},
+        {Qt::Key_Enter, XK_KP_Enter},
+        {Qt::Key_Insert, XK_Insert},
+        {Qt::Key_Delete, XK_Delete},
+        {Qt::Key_Pause, XK_Pause},
+        {Qt::Key_Print, XK_Print},
+        {Qt::Key_Clear, XK_Clear},
+        {Qt::Key_Home, XK_Home},
+        {Qt::Key_End, XK_End},
+        {Qt::Key_Left, XK_Left},
+        {Qt::Key_Up, XK_Up},
+        {Qt::Key_Right, XK_Right},
+        {Qt::Key_Down, XK_Down},
+        {Qt::Key_PageUp, XK_Prior},
+        {Qt::Key_PageDown, XK_Next},
+        {Qt::Key_CapsLock, XK_Caps_Lock},
+        {Qt::Key_NumLock, XK_Num_Lock},
+        {Qt::Key_Help, XK_Help},
+        {Qt::Key_Select, XK_Select},
+        {Qt::Key_Execute, XK_Execute},
+        {Qt::Key_Cancel, XK_Cancel},
+    };
+    for (const auto& [qtKey, keysym] : kNamed) {
+        if (qtKey == key)
+            return keysym;
+    }
+    return std::nullopt;
+}
+
+// "Ctrl+Alt+W", "Ctrl+PgUp", "Num+5": the words of a QKeySequence.
+std::optional<PortalGlobalHotkey::Combination> combinationOfKeySequence(const QString& text)
+{
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+    if (sequence.count() != 1)
+        return std::nullopt;
+    const QKeyCombination combination = sequence[0];
+    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+    const Qt::KeyboardModifiers known =
+        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier;
+    if (combination.key() == Qt::Key_unknown || (mods & ~known))
+        return std::nullopt;
+    const auto keysym = keysymOfQtKey(combination.key(), mods.testFlag(Qt::KeypadModifier));
+    const std::optional<int> vk = keysym ? virtualKeyForKeysym(*keysym) : std::nullopt;
+    if (!vk)
+        return std::nullopt;
+    HotkeyModifiers modifiers;
+    modifiers.setFlag(HotkeyModifier::Control, mods.testFlag(Qt::ControlModifier));
+    modifiers.setFlag(HotkeyModifier::Alt, mods.testFlag(Qt::AltModifier));
+    modifiers.setFlag(HotkeyModifier::Shift, mods.testFlag(Qt::ShiftModifier));
+    return PortalGlobalHotkey::Combination{*vk, modifiers};
+}
+
+// "CTRL+ALT+w", "SHIFT+Page_Up": modifiers in any case, then an xkbcommon keysym name.
+std::optional<PortalGlobalHotkey::Combination> combinationOfShortcutsFormat(const QString& text)
+{
+    QStringList parts = text.split(QLatin1Char('+'));
+    const QString key = parts.takeLast().trimmed();
+    HotkeyModifiers modifiers;
+    for (const QString& part : std::as_const(parts)) {
+        const QString name = part.trimmed().toLower();
+        if (name == QLatin1String("ctrl") || name == QLatin1String("control") ||
+            name == QLatin1String("primary"))
+            modifiers |= HotkeyModifier::Control;
+        else if (name == QLatin1String("alt"))
+            modifiers |= HotkeyModifier::Alt;
+        else if (name == QLatin1String("shift"))
+            modifiers |= HotkeyModifier::Shift;
+        else
+            return std::nullopt; // Meta, Super, Hyper, …: no box for them
+    }
+    // The exact name first ("Print" is two codes, the first one listed is the key's), then
+    // the name in any case.
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (const KeysymEntry& e : keysymTable()) {
+            if (key.compare(QLatin1String(e.name), cs) == 0)
+                return PortalGlobalHotkey::Combination{e.virtualKey, modifiers};
+        }
+    }
+    return std::nullopt;
 }
 } // namespace
 
@@ -75,6 +194,25 @@ bool PortalGlobalHotkey::isAvailable(const QDBusConnection& bus)
 QString PortalGlobalHotkey::shortcutId()
 {
     return QStringLiteral("change-wallpaper");
+}
+
+QString PortalGlobalHotkey::sessionToken()
+{
+    return QStringLiteral("vernoa");
+}
+
+std::optional<PortalGlobalHotkey::Combination>
+PortalGlobalHotkey::combinationOfTrigger(const QString& trigger)
+{
+    QString text = trigger.trimmed();
+    // GTK's "<Control><Alt>w" in the same terms as "Control+Alt+w".
+    static const QRegularExpression kAngleModifier(QStringLiteral("<([A-Za-z]+)>"));
+    text.replace(kAngleModifier, QStringLiteral("\\1+"));
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const auto combination = combinationOfKeySequence(text))
+        return combination;
+    return combinationOfShortcutsFormat(text);
 }
 
 QString PortalGlobalHotkey::backendName() const
@@ -116,6 +254,7 @@ HotkeyResult PortalGlobalHotkey::registerHotkey(int virtualKey, HotkeyModifiers 
     unregisterHotkey();
     if (const auto refusal = refusalBeforeRegistering(virtualKey, modifiers))
         return *refusal;
+    m_requested = {virtualKey, modifiers};
     m_combination = hotkeyDisplayText(virtualKey, modifiers);
     m_trigger = shortcutTrigger(virtualKey, modifiers);
     if (m_trigger.isEmpty()) {
@@ -172,8 +311,12 @@ void PortalGlobalHotkey::createSession()
     const QString token = newToken();
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kDesktopPath, kShortcutsInterface,
                                                        QStringLiteral("CreateSession"));
+    // WORKAROUND(KDE Plasma 5.27): the portal keeps a session's shortcuts in KGlobalAccel
+    // under the session's token; a key the user assigned there reaches only a session of the
+    // same token. One token for every session keeps the key from one run to the next. The
+    // object path still differs between programs: it holds the caller's bus name.
     call << QVariantMap{{QStringLiteral("handle_token"), token},
-                        {QStringLiteral("session_handle_token"), newToken()}};
+                        {QStringLiteral("session_handle_token"), sessionToken()}};
     request(call, token, Step::CreatingSession);
 }
 
@@ -275,8 +418,12 @@ void PortalGlobalHotkey::onResponse(uint response, const QVariantMap& results)
             fail(QStringLiteral("デスクトップポータルの返事にセッションがありませんでした。"));
             return;
         }
-        m_activatedConnected = m_bus.connect(kService, kDesktopPath, kShortcutsInterface,
-                                             QStringLiteral("Activated"), this, kActivatedSlot);
+        const bool presses = m_bus.connect(kService, kDesktopPath, kShortcutsInterface,
+                                           QStringLiteral("Activated"), this, kActivatedSlot);
+        const bool changes =
+            m_bus.connect(kService, kDesktopPath, kShortcutsInterface,
+                          QStringLiteral("ShortcutsChanged"), this, kShortcutsChangedSlot);
+        m_signalsConnected = presses || changes;
         listShortcuts();
         return;
     }
@@ -311,11 +458,13 @@ void PortalGlobalHotkey::onResponse(uint response, const QVariantMap& results)
                 return;
             }
         }
-        fail(QStringLiteral("デスクトップは %1 にキーを割り当てませんでした。").arg(m_combination));
+        // Accepted, but no key bound: the desktop leaves that to the user.
+        awaitUser();
         return;
     }
     case Step::Idle:
     case Step::Registering:
+    case Step::AwaitingUser:
     case Step::Bound:
         return;
     }
@@ -325,10 +474,44 @@ void PortalGlobalHotkey::onActivated(const QDBusObjectPath& session, const QStri
                                      qulonglong timestamp, const QVariantMap& options)
 {
     Q_UNUSED(options)
-    if (m_step != Step::Bound || session.path() != m_sessionHandle || id != shortcutId())
+    if (session.path() != m_sessionHandle || id != shortcutId())
+        return;
+    if (m_step == Step::AwaitingUser) {
+        // WORKAROUND(KDE Plasma 5.27): the portal never reports the key the user assigned,
+        // neither by ShortcutsChanged nor in ListShortcuts; it only delivers its presses. The
+        // first press says the key is there.
+        qCDebug(lcPortalHotkey) << "a key was assigned in the desktop's settings";
+        succeed(QString());
+    }
+    if (m_step != Step::Bound)
         return;
     qCDebug(lcPortalHotkey) << "activated at" << timestamp;
     emit activated();
+}
+
+void PortalGlobalHotkey::onShortcutsChanged(const QDBusMessage& message)
+{
+    const QList<QVariant> args = message.arguments();
+    if (message.signature() != QLatin1String("oa(sa{sv})") || args.size() != 2 ||
+        args.at(0).value<QDBusObjectPath>().path() != m_sessionHandle)
+        return;
+    // Before the binding is answered, its answer says what was bound.
+    if (m_step != Step::AwaitingUser && m_step != Step::Bound)
+        return;
+    for (const auto& shortcut : shortcutsFrom(args.at(1))) {
+        if (shortcut.first != shortcutId())
+            continue;
+        const QString trigger =
+            shortcut.second.value(QStringLiteral("trigger_description")).toString();
+        qCDebug(lcPortalHotkey) << "the desktop changed the shortcut to" << trigger;
+        if (trigger.isEmpty())
+            return; // still no key: presses cannot come yet
+        if (m_step == Step::AwaitingUser)
+            succeed(trigger);
+        else
+            takeTrigger(trigger);
+        return;
+    }
 }
 
 void PortalGlobalHotkey::succeed(const QString& triggerDescription)
@@ -337,6 +520,39 @@ void PortalGlobalHotkey::succeed(const QString& triggerDescription)
     m_triggerDescription = triggerDescription;
     qCDebug(lcPortalHotkey) << "bound" << m_trigger << "as" << triggerDescription;
     emit registrationChanged(HotkeyResult::registered(backendName()));
+    if (m_step == Step::Bound)
+        takeTrigger(triggerDescription);
+}
+
+void PortalGlobalHotkey::awaitUser()
+{
+    m_step = Step::AwaitingUser;
+    qCDebug(lcPortalHotkey) << "bound without a key; the user assigns it";
+    emit registrationChanged(HotkeyResult::awaitingUser(
+        backendName(),
+        QStringLiteral("このデスクトップでは、ホットキーのキーをデスクトップの設定で割り当て"
+                       "ます。デスクトップの設定のキーボードショートカットで、「ヴェルノア」"
+                       "（Vernoa）の「壁紙を変更」に %1 を割り当ててください。割り当てると、"
+                       "ヴェルノアを起動し直さなくてもそのキーで壁紙を変更できます。")
+            .arg(m_combination)));
+}
+
+void PortalGlobalHotkey::takeTrigger(const QString& triggerDescription)
+{
+    m_triggerDescription = triggerDescription;
+    if (triggerDescription.isEmpty())
+        return;
+    const std::optional<Combination> combination = combinationOfTrigger(triggerDescription);
+    if (!combination) {
+        // Presses still arrive; the field keeps the combination Vernoa asked for.
+        qCDebug(lcPortalHotkey) << "cannot name the desktop's key" << triggerDescription;
+        return;
+    }
+    if (*combination == m_requested)
+        return;
+    m_requested = *combination;
+    m_combination = hotkeyDisplayText(combination->virtualKey, combination->modifiers);
+    emit combinationChanged(combination->virtualKey, combination->modifiers);
 }
 
 void PortalGlobalHotkey::fail(const QString& reason)
@@ -350,10 +566,12 @@ void PortalGlobalHotkey::fail(const QString& reason)
 
 void PortalGlobalHotkey::closeSession()
 {
-    if (m_activatedConnected) {
+    if (m_signalsConnected) {
         m_bus.disconnect(kService, kDesktopPath, kShortcutsInterface, QStringLiteral("Activated"),
                          this, kActivatedSlot);
-        m_activatedConnected = false;
+        m_bus.disconnect(kService, kDesktopPath, kShortcutsInterface,
+                         QStringLiteral("ShortcutsChanged"), this, kShortcutsChangedSlot);
+        m_signalsConnected = false;
     }
     if (m_sessionHandle.isEmpty())
         return;

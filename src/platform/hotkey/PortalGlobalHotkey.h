@@ -3,10 +3,13 @@
 #include "GlobalHotkey.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QList>
 #include <QPair>
 #include <QVariantMap>
+
+#include <optional>
 
 namespace vernoa {
 
@@ -20,6 +23,11 @@ namespace vernoa {
 // the program's id), CreateSession, ListShortcuts, and BindShortcuts only when the session
 // does not hold the shortcut already (binding shows the desktop's dialog each time). Presses
 // arrive as the portal's Activated signal.
+//
+// A desktop may bind no key at all and leave it to the user in its own shortcut settings
+// (Plasma 5.27 does). The session then stays open, the user is told where to assign the key
+// (AwaitingUser), and the key counts as registered as soon as the desktop reports it, by
+// ShortcutsChanged or by a first press; no restart is needed.
 class PortalGlobalHotkey : public GlobalHotkey
 {
     Q_OBJECT
@@ -35,6 +43,22 @@ public:
     static bool isAvailable(const QDBusConnection& bus);
     // The id of Vernoa's one shortcut in the portal's session.
     static QString shortcutId();
+    // The last part of the session's object path, the same in every session.
+    static QString sessionToken();
+
+    // A combination in the program's terms.
+    struct Combination
+    {
+        int virtualKey = 0;
+        HotkeyModifiers modifiers;
+        bool operator==(const Combination&) const = default;
+    };
+    // The combination a desktop's trigger description names: in its own words ("Ctrl+Alt+W",
+    // as KDE writes them, read as a QKeySequence), in the shortcuts format the portal is given
+    // ("CTRL+ALT+w", "SHIFT+Page_Up") or as a GTK accelerator ("<Control><Alt>w"). nullopt for
+    // a trigger Vernoa cannot name: another modifier (Meta, Super), several keys, an unknown
+    // key.
+    static std::optional<Combination> combinationOfTrigger(const QString& trigger);
 
     QString backendName() const override;
     bool isSupported() const override;
@@ -50,6 +74,7 @@ private slots:
     void onResponse(uint response, const QVariantMap& results);
     void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp,
                      const QVariantMap& options);
+    void onShortcutsChanged(const QDBusMessage& message);
 
 private:
     enum class Step
@@ -59,6 +84,7 @@ private:
         CreatingSession,
         Listing,
         Binding,
+        AwaitingUser, // bound without a key: the user assigns one in the desktop's settings
         Bound,
     };
 
@@ -72,6 +98,9 @@ private:
     bool listen(const QString& requestPath);
     void stopListening();
     void succeed(const QString& triggerDescription);
+    void awaitUser();
+    // The desktop reports the key it now delivers; the field follows where Vernoa can name it.
+    void takeTrigger(const QString& triggerDescription);
     void fail(const QString& reason);
     void closeSession();
     QString newToken() const;
@@ -86,7 +115,8 @@ private:
     quint64 m_serial = 0;
     QString m_listeningPath;
     QString m_sessionHandle;
-    bool m_activatedConnected = false;
+    bool m_signalsConnected = false;
+    Combination m_requested; // what the field and boxes hold, as the desktop last reported it
     QString m_trigger;
     QString m_combination;
     QString m_triggerDescription;
