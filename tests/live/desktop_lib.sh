@@ -11,6 +11,17 @@ private_home() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
+# ordinary_user: as root, the ordinary user that desktops refusing root run as, created once
+# (no home, no login shell); its name in $tester. Two tests may create it at the same moment: the
+# one that loses finds it there.
+ordinary_user() {
+    tester=vernoa-live
+    id "$tester" >/dev/null 2>&1 && return 0
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
+        "$tester" 2>/dev/null || id "$tester" >/dev/null 2>&1 ||
+        { echo "FAIL: cannot create the user $tester"; exit 1; }
+}
+
 # start_bus: a private session bus. Services it starts on demand (dconf-service, xfconfd)
 # inherit the environment exported so far.
 start_bus() {
@@ -69,14 +80,20 @@ same_pixels() {
 # shows_wallpaper <screenshot>: the screenshot is WallPaper.bmp pixel for pixel.
 shows_wallpaper() { same_pixels "$1" "$folder/WallPaper.bmp"; }
 
-# screen_shows_wallpaper [WxH+X+Y]: what the X screen shows now (in that region, where the
+# region_shows_wallpaper <screenshot> [WxH+X+Y]: the screenshot (in that region, where the
 # desktop draws panels elsewhere) is WallPaper.bmp pixel for pixel.
+region_shows_wallpaper() {
+    [ $# -eq 1 ] && { shows_wallpaper "$1"; return; }
+    convert "$1" -crop "$2" +repage "$work/screen-part.png" &&
+        convert "$folder/WallPaper.bmp" -crop "$2" +repage "$work/wallpaper-part.png" || return 1
+    same_pixels "$work/screen-part.png" "$work/wallpaper-part.png"
+}
+
+# screen_shows_wallpaper [WxH+X+Y]: what the X screen shows now (in that region) is
+# WallPaper.bmp pixel for pixel.
 screen_shows_wallpaper() {
     xwd -root -silent | convert xwd:- "$work/screen.png" 2>/dev/null || return 1
-    [ $# -eq 0 ] && { shows_wallpaper "$work/screen.png"; return; }
-    convert "$work/screen.png" -crop "$1" +repage "$work/screen-part.png" &&
-        convert "$folder/WallPaper.bmp" -crop "$1" +repage "$work/wallpaper-part.png" || return 1
-    same_pixels "$work/screen-part.png" "$work/wallpaper-part.png"
+    region_shows_wallpaper "$work/screen.png" "$@"
 }
 
 # bus_clients: the process ids of every program connected to the private session bus (the
@@ -89,6 +106,31 @@ bus_clients() {
             org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null |
             awk '/uint32/ { print $2 }'
     done | sort -u | grep -vx "$$"
+}
+
+# property <service> <path> <interface> <name>: a D-Bus property as gdbus prints it.
+property() {
+    gdbus call --session --dest "$1" --object-path "$2" \
+        --method org.freedesktop.DBus.Properties.Get "$3" "$4" 2>/dev/null
+}
+
+# pid_of <bus name>: the process id of the program that owns the name.
+pid_of() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2>/dev/null | awk '/uint32/ { print $2 }'
+}
+
+# item_registered: the desktop's StatusNotifierWatcher (its tray) knows the program's icon;
+# sets $item to the icon's "service/path". Plasma lists an icon as "service/path", GNOME's
+# AppIndicator extension as "service@/path".
+item_registered() {
+    local entry service
+    for entry in $(property org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"); do
+        service=${entry%%/*}
+        [ "$(pid_of "${service%@}")" = "$vernoa" ] && { item=${service%@}/${entry#*/}; return 0; }
+    done
+    return 1
 }
 
 # wallpaper_sum: a fingerprint of WallPaper.bmp's pixels, to tell one change from the next.

@@ -58,22 +58,6 @@ check_screen "the desktop shows the new content under the same name" "$above_pan
 
 # The tray: Plasma's StatusNotifierWatcher knows the program's item; its menu is driven the
 # way the panel drives it, through the item's com.canonical.dbusmenu object.
-property() { # property <service> <path> <interface> <name>
-    gdbus call --session --dest "$1" --object-path "$2" \
-        --method org.freedesktop.DBus.Properties.Get "$3" "$4" 2>/dev/null
-}
-pid_of() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2>/dev/null | awk '/uint32/ { print $2 }'
-}
-item_registered() { # sets $item: "service/path" of the program's item
-    local entry
-    for entry in $(property org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-        org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"); do
-        [ "$(pid_of "${entry%%/*}")" = "$vernoa" ] && { item=$entry; return 0; }
-    done
-    return 1
-}
 icon() { property "${item%%/*}" "/${item#*/}" org.kde.StatusNotifierItem IconPixmap | md5sum; }
 menu_id() { # menu_id <label>: the id of the menu item with that label
     gdbus call --session --dest "${item%%/*}" --object-path "$menu" \

@@ -12,13 +12,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
 . "$here/desktop_lib.sh"
 need sway swaybg grim convert compare identify
-tester=vernoa-live
 as_tester=()
 if [ "$(id -u)" -eq 0 ]; then
-    if ! id "$tester" >/dev/null 2>&1; then
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-            "$tester" || { echo "FAIL: cannot create the user $tester"; exit 1; }
-    fi
+    ordinary_user
     as_tester=(runuser -u "$tester" --)
     chmod 711 "$work"
 fi
