@@ -7,6 +7,14 @@
 
 namespace vernoa {
 
+QList<Monitor> DisplayQuery::monitors() const
+{
+    const DisplayMode mode = current();
+    if (mode.width <= 0 || mode.height <= 0)
+        return {};
+    return {Monitor{QString(), QRect(0, 0, mode.width, mode.height), mode.devicePixelRatio, true}};
+}
+
 DisplayMode ScreenDisplayQuery::current() const
 {
     DisplayMode mode;

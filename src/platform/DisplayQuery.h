@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+#include <QString>
+
 namespace vernoa {
 
 // The current mode of the primary display, in physical pixels. Asked afresh each time.
@@ -11,11 +15,27 @@ struct DisplayMode
     double devicePixelRatio = 1; // physical pixels per logical (96 dpi) pixel
 };
 
+// One monitor of the desk. Geometry in physical pixels, in the desktop's coordinates: the
+// primary monitor need not be at 0,0, and others may lie left of or above it (negative).
+struct Monitor
+{
+    QString name;   // as the system names the output ("HDMI-1", "HEADLESS-2", "\\.\DISPLAY2")
+    QRect geometry; // position and size in physical pixels
+    double scale = 1; // the desktop's scale for it (physical pixels per logical pixel)
+    bool primary = false;
+
+    bool operator==(const Monitor&) const = default;
+};
+
 class DisplayQuery
 {
 public:
     virtual ~DisplayQuery() = default;
+    // The primary monitor's mode: its canvas is WallPaper.bmp.
     virtual DisplayMode current() const = 0;
+    // Every monitor, the primary first. Asked afresh each time. The default is the primary
+    // alone, at 0,0 with current()'s size.
+    virtual QList<Monitor> monitors() const;
 };
 
 // Through QScreen: logical size times the device pixel ratio, for platforms without a better

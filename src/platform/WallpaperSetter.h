@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -34,6 +36,27 @@ struct WallpaperResult
     static WallpaperResult failed(const QString& backend, const QString& reason);
 };
 
+// One monitor's canvas file.
+struct MonitorCanvas
+{
+    QString monitor; // the monitor's name, as Monitor::name
+    QRect geometry;  // where the monitor is on the desk, physical pixels
+    QString path;    // its canvas, composed at geometry's size
+};
+
+// What a change wrote: the primary monitor's canvas (WallPaper.bmp), each monitor's canvas, and
+// for desktops that take one picture for the whole desk, one canvas spanning every monitor.
+// With one monitor, `monitors` holds the primary alone and `spanned` is empty.
+struct WallpaperFiles
+{
+    QString primary;
+    QList<MonitorCanvas> monitors; // the primary first; its path is `primary`
+    QString spanned;               // empty with one monitor
+    QRect desk;                    // the spanned canvas's place: every monitor's bounding box
+
+    bool severalMonitors() const { return monitors.size() > 1; }
+};
+
 // Shows a picture file as the desktop wallpaper. One implementation per desktop; which one
 // runs is decided by chooseWallpaperBackend() (SessionDescription.h).
 //
@@ -59,6 +82,12 @@ public:
     // answers when the desktop does (possibly after asking the user). If the setter is
     // destroyed first, `done` is not called.
     virtual void apply(const QString& imagePath, Completion done) = 0;
+    // Applies the canvases of every monitor, each the way the desktop takes it. The default,
+    // for desktops with one picture and no spanning, applies the primary's canvas.
+    virtual void applyFiles(const WallpaperFiles& files, Completion done)
+    {
+        apply(files.primary, std::move(done));
+    }
 };
 
 // Applies and waits for the outcome. Runs a local event loop only while a backend has not
