@@ -1,0 +1,380 @@
+#include "KGlobalAccelHotkey.h"
+
+#include "QtKeyTranslation.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QKeySequence>
+#include <QLoggingCategory>
+
+namespace vernoa {
+
+Q_LOGGING_CATEGORY(lcKGlobalAccel, "vernoa.platform.hotkey.kglobalaccel", QtWarningMsg)
+
+namespace {
+const QString kService = QStringLiteral("org.kde.kglobalaccel");
+const QString kPath = QStringLiteral("/kglobalaccel");
+const QString kInterface = QStringLiteral("org.kde.KGlobalAccel");
+const QString kComponentInterface = QStringLiteral("org.kde.kglobalaccel.Component");
+const QString kPressed = QStringLiteral("globalShortcutPressed");
+// kglobalaccel 5.90 and later tell a change in the desktop's settings with the list of key
+// sequences; earlier ones with a list of keys. Both are listened to.
+const QString kChanged = QStringLiteral("yourShortcutsChanged");
+const QString kChangedBefore590 = QStringLiteral("yourShortcutGotChanged");
+const char* const kPressedSlot = SLOT(onPressed(QString, QString, qlonglong));
+const char* const kChangedSlot = SLOT(onShortcutsChanged(QDBusMessage));
+
+// setShortcut's flags: present (a running program owns the action, so its key is grabbed)
+// and no autoloading (set these keys, not the ones kglobalaccel kept from an earlier run).
+constexpr uint kSetPresent = 2;
+constexpr uint kNoAutoloading = 4;
+
+// kglobalaccel answers at once; one that hangs must not hold the program up for long.
+constexpr int kCallTimeoutMs = 10000;
+
+constexpr int kVkShift = 16;
+constexpr int kVkControl = 17;
+constexpr int kVkAlt = 18;
+constexpr int kVkTab = 9;
+
+// The keys whose symbol depends on the keyboard layout and the shift state: the digit row and
+// the punctuation keys.
+bool isSymbolKey(int virtualKey)
+{
+    return (virtualKey >= '0' && virtualKey <= '9') || usLayoutQtKeyFromVirtualKey(virtualKey);
+}
+
+QString keyText(int key)
+{
+    return QKeySequence(key).toString(QKeySequence::PortableText);
+}
+} // namespace
+
+KGlobalAccelHotkey::KGlobalAccelHotkey(const QDBusConnection& bus, QString component,
+                                       QString friendlyName, QObject* parent)
+    : GlobalHotkey(parent), m_bus(bus), m_component(std::move(component)),
+      m_friendlyName(std::move(friendlyName))
+{
+}
+
+KGlobalAccelHotkey::~KGlobalAccelHotkey()
+{
+    unregisterHotkey();
+}
+
+QString KGlobalAccelHotkey::actionName()
+{
+    return QStringLiteral("change-wallpaper");
+}
+
+QString KGlobalAccelHotkey::actionFriendlyName()
+{
+    return QStringLiteral("壁紙を変更");
+}
+
+QStringList KGlobalAccelHotkey::actionId() const
+{
+    return {m_component, actionName(), m_friendlyName, actionFriendlyName()};
+}
+
+QString KGlobalAccelHotkey::backendName() const
+{
+    return QStringLiteral("KDE");
+}
+
+bool KGlobalAccelHotkey::isSupported() const
+{
+    return m_bus.isConnected();
+}
+
+QString KGlobalAccelHotkey::unsupportedReason() const
+{
+    if (isSupported())
+        return {};
+    return QStringLiteral("セッションバス (D-Bus) に接続できないため、KDE のショートカット機能を"
+                          "使えません。");
+}
+
+std::optional<int> KGlobalAccelHotkey::shortcutKey(int virtualKey, HotkeyModifiers modifiers)
+{
+    // A modifier alone is no shortcut to KDE.
+    if (virtualKey == kVkShift || virtualKey == kVkControl || virtualKey == kVkAlt)
+        return std::nullopt;
+    const bool shift = modifiers.testFlag(HotkeyModifier::Shift);
+    // WORKAROUND(KDE): kglobalaccel names a key pressed with Shift by the symbol Shift makes of
+    // it when that is not a letter: Ctrl+Shift+1 arrives as "Ctrl+!" on a US keyboard and as
+    // another symbol elsewhere, so a shortcut set as Ctrl+Shift+1 never fires.
+    if (shift && isSymbolKey(virtualKey))
+        return std::nullopt;
+    std::optional<int> key = qtKeyFromVirtualKey(virtualKey);
+    if (!key)
+        key = usLayoutQtKeyFromVirtualKey(virtualKey);
+    if (!key)
+        return std::nullopt;
+    // Shift+Tab is Backtab to Qt and to KDE; Shift+Tab itself is refused.
+    if (virtualKey == kVkTab && shift)
+        key = Qt::Key_Backtab;
+    int code = *key;
+    if (modifiers.testFlag(HotkeyModifier::Control))
+        code |= Qt::ControlModifier;
+    if (modifiers.testFlag(HotkeyModifier::Alt))
+        code |= Qt::AltModifier;
+    if (shift)
+        code |= Qt::ShiftModifier;
+    return code;
+}
+
+std::optional<HotkeyCombination> KGlobalAccelHotkey::combinationOfShortcutKey(int key)
+{
+    if (key == 0 || (key & (Qt::MetaModifier | Qt::GroupSwitchModifier)))
+        return std::nullopt;
+    HotkeyCombination c;
+    if (key & Qt::ControlModifier)
+        c.modifiers |= HotkeyModifier::Control;
+    if (key & Qt::AltModifier)
+        c.modifiers |= HotkeyModifier::Alt;
+    if (key & Qt::ShiftModifier)
+        c.modifiers |= HotkeyModifier::Shift;
+    const int code = key & ~int(Qt::KeyboardModifierMask);
+    const Qt::KeyboardModifiers keypad(key & Qt::KeypadModifier);
+    std::optional<int> vk = virtualKeyFromQtKey(code, keypad);
+    if (code == Qt::Key_Backtab)
+        c.modifiers |= HotkeyModifier::Shift;
+    // Punctuation only as the unshifted symbol of its key: with Shift it names another key.
+    if (!vk && !keypad &&
+        usLayoutQtKeyFromVirtualKey(usLayoutVirtualKeyFromQtKey(code).value_or(0)).value_or(0) ==
+            code)
+        vk = usLayoutVirtualKeyFromQtKey(code);
+    if (!vk)
+        return std::nullopt;
+    c.virtualKey = *vk;
+    // Only what registering gives back: the same combination, as the same key.
+    if (shortcutKey(c.virtualKey, c.modifiers) != key)
+        return std::nullopt;
+    return c;
+}
+
+QDBusMessage KGlobalAccelHotkey::call(const QString& method, const QList<QVariant>& arguments) const
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    message.setArguments(arguments);
+    return m_bus.call(message, QDBus::Block, kCallTimeoutMs);
+}
+
+HotkeyResult KGlobalAccelHotkey::registerHotkey(int virtualKey, HotkeyModifiers modifiers)
+{
+    // Whatever was registered goes first: a refused request leaves nothing registered.
+    unregisterHotkey();
+    if (const auto refusal = refusalBeforeRegistering(virtualKey, modifiers))
+        return *refusal;
+    const QString combination = hotkeyDisplayText(virtualKey, modifiers);
+    const std::optional<int> key = shortcutKey(virtualKey, modifiers);
+    if (!key) {
+        const bool shifted = modifiers.testFlag(HotkeyModifier::Shift) && isSymbolKey(virtualKey);
+        return HotkeyResult::refused(
+            HotkeyOutcome::NoSuchKey, backendName(),
+            shifted ? QStringLiteral("KDE のショートカットでは、%1 はキーボードの配置によって別の"
+                                     "記号のキーとして扱われるため、ホットキーにできません。"
+                                     "Shift を外すか、別のキーを選んでください。")
+                          .arg(combination)
+                    : QStringLiteral("%1 のキーは KDE のショートカットにできないため、ホットキーに"
+                                     "できません。別のキーを選んでください。")
+                          .arg(combination));
+    }
+    auto failed = [&](const QDBusMessage& reply) {
+        qCWarning(lcKGlobalAccel) << "kglobalaccel:" << reply.errorName() << reply.errorMessage();
+        return HotkeyResult::refused(
+            HotkeyOutcome::Failed, backendName(),
+            QStringLiteral("KDE のショートカット機能 (kglobalaccel) が %1 の登録に答えません"
+                           "でした（%2）。")
+                .arg(combination, reply.errorMessage()));
+    };
+
+    // The same action id as any earlier run's: kglobalaccel keeps one action under it, a
+    // leftover of a run that ended without giving it back included.
+    QDBusMessage reply = call(QStringLiteral("doRegister"), {actionId()});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return failed(reply);
+    reply = call(QStringLiteral("getComponent"), {m_component});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        const HotkeyResult result = failed(reply);
+        release();
+        return result;
+    }
+    m_componentPath = reply.arguments().constFirst().value<QDBusObjectPath>().path();
+    // Listening before the key is set, so no press of it can be missed.
+    listen();
+    reply =
+        call(QStringLiteral("setShortcut"), {actionId(), QVariant::fromValue(QList<int>{*key}),
+                                             QVariant::fromValue(kSetPresent | kNoAutoloading)});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        const HotkeyResult result = failed(reply);
+        release();
+        return result;
+    }
+    // The keys it gave: the one asked for, or 0 in its place when it is not to be had.
+    const QList<int> given = qdbus_cast<QList<int>>(reply.arguments().constFirst());
+    qCDebug(lcKGlobalAccel) << "asked for" << Qt::hex << *key << "given" << given;
+    if (!given.contains(*key)) {
+        const HotkeyResult result = refusal(*key, combination);
+        release();
+        return result;
+    }
+    m_registered = true;
+    m_combination = {virtualKey, modifiers};
+    m_key = *key;
+    return HotkeyResult::registered(backendName());
+}
+
+HotkeyResult KGlobalAccelHotkey::refusal(int key, const QString& combination) const
+{
+    // Who holds it, in the names System Settings shows.
+    const QDBusMessage reply = call(QStringLiteral("getGlobalShortcutsByKey"), {key});
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        const QDBusArgument arg = reply.arguments().constFirst().value<QDBusArgument>();
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            QString action, actionFriendly, component, componentFriendly, context, contextFriendly;
+            QList<int> keys, defaultKeys;
+            arg.beginStructure();
+            arg >> action >> actionFriendly >> component >> componentFriendly >> context >>
+                contextFriendly >> keys >> defaultKeys;
+            arg.endStructure();
+            if (component == m_component)
+                continue;
+            return HotkeyResult::refused(
+                HotkeyOutcome::Taken, backendName(),
+                QStringLiteral("%1 は「%2」の「%3」にすでに使われています。"
+                               "別の組み合わせを選んでください。")
+                    .arg(combination, componentFriendly.isEmpty() ? component : componentFriendly,
+                         actionFriendly.isEmpty() ? action : actionFriendly));
+        }
+        arg.endArray();
+    }
+    return HotkeyResult::refused(
+        HotkeyOutcome::Failed, backendName(),
+        QStringLiteral("KDE のショートカット機能 (kglobalaccel) は %1 を割り当てませんでした。"
+                       "別の組み合わせを選んでください。")
+            .arg(combination));
+}
+
+void KGlobalAccelHotkey::unregisterHotkey()
+{
+    if (!m_registered)
+        return;
+    release();
+}
+
+void KGlobalAccelHotkey::release()
+{
+    stopListening();
+    m_registered = false;
+    m_key = 0;
+    // Removing the action frees its key for other programs and takes it out of the desktop's
+    // shortcut settings; only setting it inactive would keep the key reserved for Vernoa.
+    const QDBusMessage reply = call(QStringLiteral("unregister"), {m_component, actionName()});
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qCWarning(lcKGlobalAccel) << "unregister:" << reply.errorMessage();
+}
+
+bool KGlobalAccelHotkey::listen()
+{
+    if (m_listening)
+        return true;
+    m_listening = true;
+    bool ok =
+        m_bus.connect(kService, m_componentPath, kComponentInterface, kPressed, this, kPressedSlot);
+    ok = m_bus.connect(kService, kPath, kInterface, kChanged, this, kChangedSlot) && ok;
+    ok = m_bus.connect(kService, kPath, kInterface, kChangedBefore590, this, kChangedSlot) && ok;
+    if (!ok)
+        qCWarning(lcKGlobalAccel) << "could not listen to kglobalaccel's signals";
+    return ok;
+}
+
+void KGlobalAccelHotkey::stopListening()
+{
+    if (!m_listening)
+        return;
+    m_listening = false;
+    m_bus.disconnect(kService, m_componentPath, kComponentInterface, kPressed, this, kPressedSlot);
+    m_bus.disconnect(kService, kPath, kInterface, kChanged, this, kChangedSlot);
+    m_bus.disconnect(kService, kPath, kInterface, kChangedBefore590, this, kChangedSlot);
+}
+
+void KGlobalAccelHotkey::onPressed(const QString& component, const QString& action,
+                                   qlonglong timestamp)
+{
+    if (!m_registered || component != m_component || action != actionName())
+        return;
+    qCDebug(lcKGlobalAccel) << "pressed at" << timestamp;
+    emit activated();
+}
+
+void KGlobalAccelHotkey::onShortcutsChanged(const QDBusMessage& message)
+{
+    const QList<QVariant> args = message.arguments();
+    if (!m_registered || args.size() != 2)
+        return;
+    const QStringList id = args[0].toStringList();
+    if (id.size() < 2 || id[0] != m_component || id[1] != actionName())
+        return;
+    // One entry per key sequence; a sequence of several keys in a row gives -1, which no
+    // combination of the window can be.
+    QList<int> keys;
+    if (message.member() == kChanged) {
+        const QDBusArgument arg = args[1].value<QDBusArgument>();
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            QList<int> sequence;
+            arg.beginStructure();
+            arg >> sequence;
+            arg.endStructure();
+            sequence.removeAll(0);
+            if (sequence.size() == 1)
+                keys << sequence.constFirst();
+            else if (sequence.size() > 1)
+                keys << -1;
+        }
+        arg.endArray();
+    } else {
+        keys = qdbus_cast<QList<int>>(args[1]);
+        keys.removeAll(0);
+    }
+    keysChanged(keys);
+}
+
+void KGlobalAccelHotkey::keysChanged(const QList<int>& keys)
+{
+    qCDebug(lcKGlobalAccel) << "keys changed in the desktop's settings:" << keys;
+    if (keys.contains(m_key))
+        return; // still the combination of the field
+    for (int key : keys) {
+        if (const auto c = combinationOfShortcutKey(key)) {
+            m_key = key;
+            m_combination = *c;
+            emit combinationChanged(c->virtualKey, c->modifiers);
+            return;
+        }
+    }
+    const QString was = hotkeyDisplayText(m_combination.virtualKey, m_combination.modifiers);
+    release();
+    if (keys.isEmpty()) {
+        emit registrationChanged(HotkeyResult::refused(
+            HotkeyOutcome::Failed, backendName(),
+            QStringLiteral("デスクトップのショートカットの設定で %1 の割り当てが外されたため、"
+                           "ホットキーを止めました。")
+                .arg(was)));
+        return;
+    }
+    const QString given =
+        keys.constFirst() > 0 ? keyText(keys.constFirst()) : QStringLiteral("続けて押すキー");
+    emit registrationChanged(HotkeyResult::refused(
+        HotkeyOutcome::Failed, backendName(),
+        QStringLiteral("デスクトップのショートカットの設定でホットキーが %1 に変えられましたが、"
+                       "この組み合わせは Ctrl・Alt・Shift とキーの欄では表せないため、"
+                       "ホットキーを止めました。")
+            .arg(given)));
+}
+
+} // namespace vernoa
