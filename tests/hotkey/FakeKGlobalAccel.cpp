@@ -158,7 +158,7 @@ bool FakeKGlobalAccel::available(int key, const QString& component) const
     return true;
 }
 
-void FakeKGlobalAccel::press(int key)
+void FakeKGlobalAccel::send(int key, const QString& member, qlonglong time)
 {
     QString component, action;
     {
@@ -172,13 +172,27 @@ void FakeKGlobalAccel::press(int key)
     }
     if (component.isEmpty())
         return;
-    for (const QString& member :
-         {QStringLiteral("globalShortcutPressed"), QStringLiteral("globalShortcutReleased")}) {
-        QDBusMessage signal =
-            QDBusMessage::createSignal(componentPath(component), kComponentInterface, member);
-        signal << component << action << qlonglong(10917242);
-        m_bus.send(signal);
-    }
+    QDBusMessage signal =
+        QDBusMessage::createSignal(componentPath(component), kComponentInterface, member);
+    signal << component << action << time;
+    m_bus.send(signal);
+}
+
+void FakeKGlobalAccel::press(int key)
+{
+    hold(key, 0);
+}
+
+void FakeKGlobalAccel::hold(int key, int repeats)
+{
+    m_time += 5000;
+    send(key, QStringLiteral("globalShortcutPressed"), m_time);
+    // X11's default repeat: the first after 660 ms, then 25 a second.
+    qlonglong t = m_time + 660;
+    for (int i = 0; i < repeats; ++i, t += 40)
+        send(key, QStringLiteral("globalShortcutPressed"), t);
+    if (sendsReleases)
+        send(key, QStringLiteral("globalShortcutReleased"), t);
 }
 
 void FakeKGlobalAccel::assignInSettings(const QStringList& actionId,

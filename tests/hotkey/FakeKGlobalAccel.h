@@ -44,6 +44,8 @@ public:
     // Script: kglobalaccel before 5.90 tells a change with yourShortcutGotChanged (a list of
     // keys) instead of yourShortcutsChanged (a list of key sequences).
     bool changeSignalBefore590 = false;
+    // kglobalaccel before 5.83 tells no releases.
+    bool sendsReleases = true;
 
     // What it was asked.
     struct Record
@@ -65,7 +67,11 @@ public:
     void keepAction(const Action& action);
 
     // The user presses `key`: the action holding it, if its program is present, is told.
+    // Presses are seconds apart, by the times they carry.
     void press(int key);
+    // The user holds `key` down until it repeated `repeats` times, then lets it go: a press,
+    // its repeats (as X11 repeats a key) and one release.
+    void hold(int key, int repeats);
     // The user gives the action another key in System Settings (empty: removes its key). The
     // keys are Qt key codes; a sequence of several keys is given as a list of up to four.
     void assignInSettings(const QStringList& actionId, const QList<QList<int>>& sequences);
@@ -78,12 +84,14 @@ private:
     Action* find(const QString& component, const QString& name);
     bool available(int key, const QString& component) const;
     static QString componentPath(const QString& component);
+    void send(int key, const QString& member, qlonglong time);
 
     QDBusConnection m_bus;
     QThread m_thread;
     mutable QMutex m_mutex;
     Record m_record;
     QList<Action> m_actions;
+    qlonglong m_time = 10917242; // X server time of the next press, in milliseconds
 };
 
 } // namespace vernoa::test

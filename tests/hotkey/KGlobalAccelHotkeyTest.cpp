@@ -128,6 +128,26 @@ TEST_F(KGlobalAccelHotkeyTest, RegistersTheActionUnderTheProgramsNameAndReportsI
     EXPECT_EQ(activated.count(), 2);
 }
 
+TEST_F(KGlobalAccelHotkeyTest, AHeldKeyIsOnePress)
+{
+    for (const bool releases : {true, false}) {
+        SCOPED_TRACE(releases ? "with releases" : "without releases (before 5.83)");
+        m_service->sendsReleases = releases;
+        if (releases) {
+            ASSERT_TRUE(m_service->start());
+        }
+        auto hotkey = makeHotkey();
+        ASSERT_TRUE(hotkey->registerHotkey(kVkW, kCtrlAlt).ok());
+        QSignalSpy activated(hotkey.get(), &GlobalHotkey::activated);
+        m_service->hold(kCtrlAltW, 30);
+        m_service->press(kCtrlAltW);
+        m_service->hold(kCtrlAltW, 3);
+        waitUntil([&] { return activated.count() >= 3; }, kWaitMs);
+        roundTrip();
+        EXPECT_EQ(activated.count(), 3);
+    }
+}
+
 TEST_F(KGlobalAccelHotkeyTest, ACombinationAnotherProgramHoldsIsToldWithItsNamesAndLeavesNothing)
 {
     m_service->holdKey(QStringLiteral("kwin"), QStringLiteral("KWin"),
@@ -178,7 +198,8 @@ TEST_P(KGlobalAccelChange, AKeyGivenInTheDesktopsSettingsShowsInTheFieldAndFires
 
     const int ctrlShiftF5 = combined(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F5);
     m_service->assignInSettings(vernoaActionId(), {{ctrlShiftF5}});
-    QTRY_COMPARE_WITH_TIMEOUT(controller.state().keyText, QStringLiteral("F5"), kWaitMs);
+    ASSERT_TRUE(waitUntil([&] { return controller.state().keyText == QStringLiteral("F5"); },
+                          kWaitMs));
     EXPECT_TRUE(controller.state().ctrl);
     EXPECT_FALSE(controller.state().alt);
     EXPECT_TRUE(controller.state().shift);

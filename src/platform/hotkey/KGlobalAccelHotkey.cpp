@@ -18,12 +18,19 @@ const QString kPath = QStringLiteral("/kglobalaccel");
 const QString kInterface = QStringLiteral("org.kde.KGlobalAccel");
 const QString kComponentInterface = QStringLiteral("org.kde.kglobalaccel.Component");
 const QString kPressed = QStringLiteral("globalShortcutPressed");
+const QString kReleased = QStringLiteral("globalShortcutReleased");
 // kglobalaccel 5.90 and later tell a change in the desktop's settings with the list of key
 // sequences; earlier ones with a list of keys. Both are listened to.
 const QString kChanged = QStringLiteral("yourShortcutsChanged");
 const QString kChangedBefore590 = QStringLiteral("yourShortcutGotChanged");
 const char* const kPressedSlot = SLOT(onPressed(QString, QString, qlonglong));
+const char* const kReleasedSlot = SLOT(onReleased(QString, QString, qlonglong));
 const char* const kChangedSlot = SLOT(onShortcutsChanged(QDBusMessage));
+
+// A held key repeats its press (on X11 about every 40 ms, after a delay of about 660 ms) until
+// its one release. Where no release comes (kglobalaccel before 5.83), a press this soon after
+// the one before is taken for a repeat too.
+constexpr qlonglong kRepeatWindowMs = 2000;
 
 // setShortcut's flags: present (a running program owns the action, so its key is grabbed)
 // and no autoloading (set these keys, not the ones kglobalaccel kept from an earlier run).
@@ -307,8 +314,23 @@ void KGlobalAccelHotkey::onPressed(const QString& component, const QString& acti
 {
     if (!m_registered || component != m_component || action != actionName())
         return;
+    // A time of 0 is no time (Wayland): a press then always counts.
+    const qlonglong since = timestamp - m_lastPress;
+    const bool repeat = m_keyDown && timestamp > 0 && since >= 0 && since < kRepeatWindowMs;
+    m_keyDown = true;
+    m_lastPress = timestamp;
+    if (repeat)
+        return;
     qCDebug(lcKGlobalAccel) << "pressed at" << timestamp;
     emit activated();
+}
+
+void KGlobalAccelHotkey::onReleased(const QString& component, const QString& action,
+                                    qlonglong timestamp)
+{
+    Q_UNUSED(timestamp)
+    if (component == m_component && action == actionName())
+        m_keyDown = false;
 }
 
 void KGlobalAccelHotkey::onShortcutsChanged(const QDBusMessage& message)

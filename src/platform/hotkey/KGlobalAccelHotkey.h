@@ -30,7 +30,8 @@ struct HotkeyCombination
 // Registering names the action (doRegister) and gives it the combination as a Qt key code
 // (setShortcut, without loading a key stored from an earlier run, so the field's combination is
 // what is set); kglobalaccel answers at once with the keys it gave, none when another program
-// holds the combination. Presses arrive as the component's globalShortcutPressed signal.
+// holds the combination. Presses arrive as the component's globalShortcutPressed signal, a held
+// key's repeats counting as one.
 // Unregistering removes the action, so its key is free again and nothing of Vernoa's stays in
 // the desktop's shortcut settings. An action left by a run that was killed is the same action:
 // registering again takes it over.
@@ -67,6 +68,7 @@ public:
 
 private slots:
     void onPressed(const QString& component, const QString& action, qlonglong timestamp);
+    void onReleased(const QString& component, const QString& action, qlonglong timestamp);
     void onShortcutsChanged(const QDBusMessage& message);
 
 private:
@@ -86,6 +88,9 @@ private:
     bool m_listening = false;
     HotkeyCombination m_combination;
     int m_key = 0;
+    // Pressed and not released yet, and when: a held key's repeats are one press.
+    bool m_keyDown = false;
+    qlonglong m_lastPress = 0;
 };
 
 } // namespace vernoa
