@@ -11,6 +11,8 @@
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,8 +200,8 @@ TEST_P(KGlobalAccelChange, AKeyGivenInTheDesktopsSettingsShowsInTheFieldAndFires
 
     const int ctrlShiftF5 = combined(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F5);
     m_service->assignInSettings(vernoaActionId(), {{ctrlShiftF5}});
-    ASSERT_TRUE(waitUntil([&] { return controller.state().keyText == QStringLiteral("F5"); },
-                          kWaitMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return controller.state().keyText == QStringLiteral("F5"); }, kWaitMs));
     EXPECT_TRUE(controller.state().ctrl);
     EXPECT_FALSE(controller.state().alt);
     EXPECT_TRUE(controller.state().shift);
@@ -403,6 +405,155 @@ TEST_F(KGlobalAccelHotkeyTest, TheFactoryChoosesItOnPlasmaAndNamesTheProgram)
     ASSERT_TRUE(hotkey->registerHotkey(kVkW, kCtrlAlt).ok());
     ASSERT_EQ(vernoaActions().size(), 1);
     EXPECT_EQ(vernoaActions().constFirst().name, QStringLiteral("change-wallpaper"));
+}
+
+// The real kglobalaccel5 on Xvfb, with a private bus and a home of its own: it answers as the
+// fake does, and its key grab delivers a press made through XTEST.
+class KGlobalAccelReal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_program = findTool(QStringLiteral("kglobalaccel5"));
+        if (m_program.isEmpty())
+            GTEST_SKIP() << "kglobalaccel5 is not installed (package libkf5globalaccel-bin)";
+        for (const char* tool : {"Xvfb", "dbus-daemon", "xdotool"}) {
+            if (findTool(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        ASSERT_TRUE(m_xvfb.start()) << m_xvfb.error().toStdString();
+        ASSERT_TRUE(m_home.isValid());
+        m_env = m_xvfb.clientEnvironment();
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = m_home.filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            m_env.insert(QString::fromLatin1(name), folder);
+        }
+        QFile::setPermissions(m_env.value(QStringLiteral("XDG_RUNTIME_DIR")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+        ASSERT_TRUE(m_bus.start()) << m_bus.error().toStdString();
+        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        m_appBus = std::make_unique<QDBusConnection>(m_bus.connect(QStringLiteral("vernoa-app")));
+        ASSERT_TRUE(m_daemon.start(m_program, {}, m_env));
+        ASSERT_TRUE(waitUntil([&] {
+            return m_appBus->interface()
+                ->isServiceRegistered(QStringLiteral("org.kde.kglobalaccel"))
+                .value();
+        })) << m_daemon.errorOutput().toStdString();
+    }
+
+    QDBusMessage call(const QString& method, const QList<QVariant>& arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+            QStringLiteral("org.kde.KGlobalAccel"), method);
+        message.setArguments(arguments);
+        return m_appBus->call(message);
+    }
+
+    // Another program's action, set as KDE programs set theirs; the keys it was given.
+    QList<int> takeAsOther(int key)
+    {
+        const QStringList id{QStringLiteral("other"), QStringLiteral("grab"),
+                             QStringLiteral("Other"), QStringLiteral("Grab")};
+        call(QStringLiteral("doRegister"), {id});
+        const QDBusMessage reply =
+            call(QStringLiteral("setShortcut"), {id, QVariant::fromValue(QList<int>{key}), 6u});
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return {};
+        return qdbus_cast<QList<int>>(reply.arguments().constFirst());
+    }
+
+    // Vernoa's actions as kglobalaccel lists them.
+    int vernoaActionCount()
+    {
+        const QDBusMessage reply =
+            call(QStringLiteral("allActionsForComponent"), {vernoaActionId()});
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return -1;
+        const QDBusArgument arg = reply.arguments().constFirst().value<QDBusArgument>();
+        int count = 0;
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            QStringList id;
+            arg >> id;
+            ++count;
+        }
+        arg.endArray();
+        return count;
+    }
+
+    QList<int> vernoaKeys()
+    {
+        const QDBusMessage reply = call(QStringLiteral("shortcut"), {vernoaActionId()});
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return {-1};
+        return qdbus_cast<QList<int>>(reply.arguments().constFirst());
+    }
+
+    QString m_program;
+    XvfbServer m_xvfb;
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    PrivateBus m_bus;
+    std::unique_ptr<QDBusConnection> m_appBus;
+    LineProcess m_daemon;
+};
+
+TEST_F(KGlobalAccelReal, RegistersPressesReleasesAndTellsWhoHoldsAKey)
+{
+    ASSERT_EQ(takeAsOther(kCtrlF12), QList<int>{kCtrlF12});
+    KGlobalAccelHotkey hotkey(*m_appBus, kComponent, kFriendly);
+
+    const HotkeyResult taken = hotkey.registerHotkey(kVkF12, HotkeyModifier::Control);
+    EXPECT_EQ(taken.outcome, HotkeyOutcome::Taken);
+    EXPECT_EQ(taken.reason, QStringLiteral("Ctrl+F12 は「Other」の「Grab」にすでに使われています。"
+                                           "別の組み合わせを選んでください。"));
+    EXPECT_EQ(vernoaActionCount(), 0);
+
+    const HotkeyResult result = hotkey.registerHotkey(kVkW, kCtrlAlt);
+    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_EQ(vernoaActionCount(), 1);
+    QSignalSpy activated(&hotkey, &GlobalHotkey::activated);
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
+                        {QStringLiteral("key"), QStringLiteral("ctrl+alt+w")}, m_env)
+                    .ok());
+    // The tool's run turns the event loop: the press may be in already.
+    ASSERT_TRUE(waitUntil([&] { return activated.count() == 1; }, kWaitMs));
+
+    // A key given in System Settings (which calls setForeignShortcut) reaches the field.
+    QSignalSpy changed(&hotkey, &GlobalHotkey::combinationChanged);
+    const int ctrlShiftF5 = combined(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F5);
+    call(QStringLiteral("setForeignShortcut"),
+         {vernoaActionId(), QVariant::fromValue(QList<int>{ctrlShiftF5})});
+    ASSERT_TRUE(waitUntil([&] { return changed.count() == 1; }, kWaitMs));
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 116);
+    EXPECT_EQ(changed.at(0).at(1).value<HotkeyModifiers>(),
+              HotkeyModifier::Control | HotkeyModifier::Shift);
+
+    hotkey.unregisterHotkey();
+    EXPECT_EQ(vernoaActionCount(), 0);
+    // Free for another program now.
+    EXPECT_EQ(takeAsOther(ctrlShiftF5), QList<int>{ctrlShiftF5});
+}
+
+TEST_F(KGlobalAccelReal, TheActionOfARunThatWasKilledIsTakenOver)
+{
+    // What a run leaves that was killed while its hotkey was Ctrl+Alt+X.
+    call(QStringLiteral("doRegister"), {vernoaActionId()});
+    call(QStringLiteral("setShortcut"), {vernoaActionId(),
+                                         QVariant::fromValue(QList<int>{combined(
+                                             Qt::ControlModifier | Qt::AltModifier, Qt::Key_X)}),
+                                         6u});
+    ASSERT_EQ(vernoaActionCount(), 1);
+
+    KGlobalAccelHotkey hotkey(*m_appBus, kComponent, kFriendly);
+    const HotkeyResult result = hotkey.registerHotkey(kVkW, kCtrlAlt);
+    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_EQ(vernoaActionCount(), 1);
+    EXPECT_EQ(vernoaKeys(), QList<int>{kCtrlAltW});
 }
 
 // The combination as kglobalaccel knows it, and back.
