@@ -183,16 +183,17 @@ void FakeKGlobalAccel::press(int key)
     hold(key, 0);
 }
 
-void FakeKGlobalAccel::hold(int key, int repeats)
+void FakeKGlobalAccel::hold(int key, int repeats, qlonglong after)
 {
-    m_time += 5000;
+    m_time += after;
     send(key, QStringLiteral("globalShortcutPressed"), m_time);
     // X11's default repeat: the first after 660 ms, then 25 a second.
-    qlonglong t = m_time + 660;
-    for (int i = 0; i < repeats; ++i, t += 40)
-        send(key, QStringLiteral("globalShortcutPressed"), t);
+    for (int i = 0; i < repeats; ++i) {
+        m_time += i == 0 ? 660 : 40;
+        send(key, QStringLiteral("globalShortcutPressed"), m_time);
+    }
     if (sendsReleases)
-        send(key, QStringLiteral("globalShortcutReleased"), t);
+        send(key, QStringLiteral("globalShortcutReleased"), m_time);
 }
 
 void FakeKGlobalAccel::assignInSettings(const QStringList& actionId,

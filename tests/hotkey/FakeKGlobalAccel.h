@@ -69,9 +69,10 @@ public:
     // The user presses `key`: the action holding it, if its program is present, is told.
     // Presses are seconds apart, by the times they carry.
     void press(int key);
-    // The user holds `key` down until it repeated `repeats` times, then lets it go: a press,
-    // its repeats (as X11 repeats a key) and one release.
-    void hold(int key, int repeats);
+    // The user holds `key` down until it repeated `repeats` times, then lets it go: a press
+    // `after` milliseconds after the last one, its repeats (as X11 repeats a key) and one
+    // release.
+    void hold(int key, int repeats, qlonglong after = 5000);
     // The user gives the action another key in System Settings (empty: removes its key). The
     // keys are Qt key codes; a sequence of several keys is given as a list of up to four.
     void assignInSettings(const QStringList& actionId, const QList<QList<int>>& sequences);

@@ -132,8 +132,10 @@ TEST_F(KGlobalAccelHotkeyTest, RegistersTheActionUnderTheProgramsNameAndReportsI
 
 TEST_F(KGlobalAccelHotkeyTest, AHeldKeyIsOnePress)
 {
-    for (const bool releases : {true, false}) {
-        SCOPED_TRACE(releases ? "with releases" : "without releases (before 5.83)");
+    // With releases, presses a moment apart are presses; without, presses more than a second
+    // apart are.
+    for (const auto& [releases, apart] : {std::pair{true, 300}, std::pair{false, 1500}}) {
+        SCOPED_TRACE(releases ? "with releases" : "without releases");
         m_service->sendsReleases = releases;
         if (releases) {
             ASSERT_TRUE(m_service->start());
@@ -142,8 +144,8 @@ TEST_F(KGlobalAccelHotkeyTest, AHeldKeyIsOnePress)
         ASSERT_TRUE(hotkey->registerHotkey(kVkW, kCtrlAlt).ok());
         QSignalSpy activated(hotkey.get(), &GlobalHotkey::activated);
         m_service->hold(kCtrlAltW, 30);
-        m_service->press(kCtrlAltW);
-        m_service->hold(kCtrlAltW, 3);
+        m_service->hold(kCtrlAltW, 0, apart);
+        m_service->hold(kCtrlAltW, 3, apart);
         waitUntil([&] { return activated.count() >= 3; }, kWaitMs);
         roundTrip();
         EXPECT_EQ(activated.count(), 3);

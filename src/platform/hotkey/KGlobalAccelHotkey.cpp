@@ -27,10 +27,10 @@ const char* const kPressedSlot = SLOT(onPressed(QString, QString, qlonglong));
 const char* const kReleasedSlot = SLOT(onReleased(QString, QString, qlonglong));
 const char* const kChangedSlot = SLOT(onShortcutsChanged(QDBusMessage));
 
-// A held key repeats its press (on X11 about every 40 ms, after a delay of about 660 ms) until
-// its one release. Where no release comes (kglobalaccel before 5.83), a press this soon after
-// the one before is taken for a repeat too.
-constexpr qlonglong kRepeatWindowMs = 2000;
+// A held key repeats its press (on X11 every 40 ms or so, after a delay of 600–660 ms) until
+// its one release. Where no release has come since the last press (kglobalaccel before 5.83
+// sends none), a press this soon after the one before is taken for a repeat.
+constexpr qlonglong kRepeatWindowMs = 1000;
 
 // setShortcut's flags: present (a running program owns the action, so its key is grabbed)
 // and no autoloading (set these keys, not the ones kglobalaccel kept from an earlier run).
@@ -290,8 +290,12 @@ bool KGlobalAccelHotkey::listen()
     if (m_listening)
         return true;
     m_listening = true;
+    m_keyDown = false;
     bool ok =
         m_bus.connect(kService, m_componentPath, kComponentInterface, kPressed, this, kPressedSlot);
+    ok = m_bus.connect(kService, m_componentPath, kComponentInterface, kReleased, this,
+                       kReleasedSlot) &&
+         ok;
     ok = m_bus.connect(kService, kPath, kInterface, kChanged, this, kChangedSlot) && ok;
     ok = m_bus.connect(kService, kPath, kInterface, kChangedBefore590, this, kChangedSlot) && ok;
     if (!ok)
@@ -305,6 +309,8 @@ void KGlobalAccelHotkey::stopListening()
         return;
     m_listening = false;
     m_bus.disconnect(kService, m_componentPath, kComponentInterface, kPressed, this, kPressedSlot);
+    m_bus.disconnect(kService, m_componentPath, kComponentInterface, kReleased, this,
+                     kReleasedSlot);
     m_bus.disconnect(kService, kPath, kInterface, kChanged, this, kChangedSlot);
     m_bus.disconnect(kService, kPath, kInterface, kChangedBefore590, this, kChangedSlot);
 }
