@@ -148,15 +148,13 @@ std::optional<HotkeyCombination> KGlobalAccelHotkey::combinationOfShortcutKey(in
     std::optional<int> vk = virtualKeyFromQtKey(code, keypad);
     if (code == Qt::Key_Backtab)
         c.modifiers |= HotkeyModifier::Shift;
-    // Punctuation only as the unshifted symbol of its key: with Shift it names another key.
-    if (!vk && !keypad &&
-        usLayoutQtKeyFromVirtualKey(usLayoutVirtualKeyFromQtKey(code).value_or(0)).value_or(0) ==
-            code)
+    if (!vk && !keypad)
         vk = usLayoutVirtualKeyFromQtKey(code);
     if (!vk)
         return std::nullopt;
     c.virtualKey = *vk;
-    // Only what registering gives back: the same combination, as the same key.
+    // Only what registering gives back, as the same key: a shifted symbol ("Ctrl+:") names a
+    // key with Shift that KDE cannot be given, a keypad key without Num Lock the plain key.
     if (shortcutKey(c.virtualKey, c.modifiers) != key)
         return std::nullopt;
     return c;
