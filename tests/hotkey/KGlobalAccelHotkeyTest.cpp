@@ -350,6 +350,57 @@ TEST_F(KGlobalAccelHotkeyTest, TheActionOfARunThatWasKilledIsTakenOverNotDuplica
     EXPECT_EQ(activated.count(), 1);
 }
 
+TEST_F(KGlobalAccelHotkeyTest, WhenTheServiceStartsAgainTheActionIsRegisteredAgain)
+{
+    ASSERT_TRUE(m_service->start());
+    auto hotkey = makeHotkey();
+    HotkeyController controller(hotkey.get());
+    QSignalSpy change(&controller, &HotkeyController::changeRequested);
+    QSignalSpy failed(&controller, &HotkeyController::registrationFailed);
+    ASSERT_TRUE(controller.setKeyText(QStringLiteral("W")));
+    ASSERT_TRUE(controller.setModifiers(true, true, false));
+    ASSERT_TRUE(controller.setEnabled(true));
+
+    // It ends and starts again, knowing the action from its settings but no program for it,
+    // or, while nobody listened for Vernoa, another program was given the key.
+    auto restart = [&](bool keyTaken) {
+        m_service.reset();
+        m_service = std::make_unique<FakeKGlobalAccel>(*m_serviceBus);
+        if (keyTaken)
+            m_service->holdKey(QStringLiteral("other"), QStringLiteral("Other"),
+                               QStringLiteral("grab"), QStringLiteral("Grab"), kCtrlAltW);
+        else
+            m_service->keepAction({kComponent,
+                                   QStringLiteral("change-wallpaper"),
+                                   kFriendly,
+                                   QStringLiteral("壁紙を変更"),
+                                   {kCtrlAltW},
+                                   false,
+                                   false});
+        return m_service->start();
+    };
+    ASSERT_TRUE(restart(false));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_service->record().calls.contains(QStringLiteral("setShortcut")); },
+                  kWaitMs));
+    EXPECT_EQ(m_service->record().askedKeys, QList<int>{kCtrlAltW});
+    m_service->press(kCtrlAltW);
+    ASSERT_TRUE(waitUntil([&] { return change.count() == 1; }, kWaitMs));
+    EXPECT_TRUE(controller.state().checked);
+    EXPECT_EQ(failed.count(), 0);
+
+    ASSERT_TRUE(restart(true));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, kWaitMs));
+    EXPECT_EQ(failed.at(0).at(0).toString(),
+              QStringLiteral("KDE のショートカット機能 (kglobalaccel) が起動し直したため、"
+                             "ホットキーを登録し直そうとしましたが、できませんでした。"
+                             "Ctrl+Alt+W は「Other」の「Grab」にすでに使われています。"
+                             "別の組み合わせを選んでください。"));
+    EXPECT_FALSE(controller.state().checked);
+    EXPECT_TRUE(controller.hotkeySettings().enabled);
+    EXPECT_TRUE(vernoaActions().isEmpty());
+}
+
 TEST_F(KGlobalAccelHotkeyTest, WithoutTheServiceRegisteringFailsAndSaysSo)
 {
     // The fake is not started: nobody owns org.kde.kglobalaccel.

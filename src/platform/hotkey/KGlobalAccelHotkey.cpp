@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QKeySequence>
 #include <QLoggingCategory>
 
@@ -63,6 +64,10 @@ KGlobalAccelHotkey::KGlobalAccelHotkey(const QDBusConnection& bus, QString compo
     : GlobalHotkey(parent), m_bus(bus), m_component(std::move(component)),
       m_friendlyName(std::move(friendlyName))
 {
+    auto* watcher =
+        new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
+            &KGlobalAccelHotkey::onServiceRegistered);
 }
 
 KGlobalAccelHotkey::~KGlobalAccelHotkey()
@@ -187,6 +192,17 @@ HotkeyResult KGlobalAccelHotkey::registerHotkey(int virtualKey, HotkeyModifiers 
                                      "できません。別のキーを選んでください。")
                           .arg(combination));
     }
+    const HotkeyResult result = take(*key, combination);
+    if (result.ok()) {
+        m_registered = true;
+        m_combination = {virtualKey, modifiers};
+        m_key = *key;
+    }
+    return result;
+}
+
+HotkeyResult KGlobalAccelHotkey::take(int key, const QString& combination)
+{
     auto failed = [&](const QDBusMessage& reply) {
         qCWarning(lcKGlobalAccel) << "kglobalaccel:" << reply.errorName() << reply.errorMessage();
         return HotkeyResult::refused(
@@ -211,7 +227,7 @@ HotkeyResult KGlobalAccelHotkey::registerHotkey(int virtualKey, HotkeyModifiers 
     // Listening before the key is set, so no press of it can be missed.
     listen();
     reply =
-        call(QStringLiteral("setShortcut"), {actionId(), QVariant::fromValue(QList<int>{*key}),
+        call(QStringLiteral("setShortcut"), {actionId(), QVariant::fromValue(QList<int>{key}),
                                              QVariant::fromValue(kSetPresent | kNoAutoloading)});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         const HotkeyResult result = failed(reply);
@@ -220,16 +236,35 @@ HotkeyResult KGlobalAccelHotkey::registerHotkey(int virtualKey, HotkeyModifiers 
     }
     // The keys it gave: the one asked for, or 0 in its place when it is not to be had.
     const QList<int> given = qdbus_cast<QList<int>>(reply.arguments().constFirst());
-    qCDebug(lcKGlobalAccel) << "asked for" << Qt::hex << *key << "given" << given;
-    if (!given.contains(*key)) {
-        const HotkeyResult result = refusal(*key, combination);
+    qCDebug(lcKGlobalAccel) << "asked for" << Qt::hex << key << "given" << given;
+    if (!given.contains(key)) {
+        const HotkeyResult result = refusal(key, combination);
         release();
         return result;
     }
-    m_registered = true;
-    m_combination = {virtualKey, modifiers};
-    m_key = *key;
     return HotkeyResult::registered(backendName());
+}
+
+void KGlobalAccelHotkey::onServiceRegistered()
+{
+    if (!m_registered)
+        return;
+    // kglobalaccel started again (it ended, or the session started it anew): it knows the
+    // action from its settings, but not that a program is there for it, and its signals come
+    // from a new sender.
+    qCInfo(lcKGlobalAccel) << "kglobalaccel started again; registering again";
+    stopListening();
+    const QString combination =
+        hotkeyDisplayText(m_combination.virtualKey, m_combination.modifiers);
+    HotkeyResult result = take(m_key, combination);
+    if (result.ok())
+        return;
+    m_registered = false;
+    m_key = 0;
+    result.reason = QStringLiteral("KDE のショートカット機能 (kglobalaccel) が起動し直したため、"
+                                   "ホットキーを登録し直そうとしましたが、できませんでした。") +
+                    result.reason;
+    emit registrationChanged(result);
 }
 
 HotkeyResult KGlobalAccelHotkey::refusal(int key, const QString& combination) const

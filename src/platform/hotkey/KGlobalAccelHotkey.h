@@ -34,7 +34,8 @@ struct HotkeyCombination
 // key's repeats counting as one.
 // Unregistering removes the action, so its key is free again and nothing of Vernoa's stays in
 // the desktop's shortcut settings. An action left by a run that was killed is the same action:
-// registering again takes it over.
+// registering again takes it over. When kglobalaccel starts again while the hotkey is
+// registered, the action is registered with it again.
 class KGlobalAccelHotkey : public GlobalHotkey
 {
     Q_OBJECT
@@ -70,9 +71,12 @@ private slots:
     void onPressed(const QString& component, const QString& action, qlonglong timestamp);
     void onReleased(const QString& component, const QString& action, qlonglong timestamp);
     void onShortcutsChanged(const QDBusMessage& message);
+    void onServiceRegistered();
 
 private:
     QDBusMessage call(const QString& method, const QList<QVariant>& arguments) const;
+    // Names the action, listens to it and gives it `key`; on failure leaves nothing behind.
+    HotkeyResult take(int key, const QString& combination);
     bool listen();
     void stopListening();
     void release();
