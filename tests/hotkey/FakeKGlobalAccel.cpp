@@ -316,12 +316,29 @@ bool FakeKGlobalAccel::handleMessage(const QDBusMessage& message, const QDBusCon
             QStringLiteral("The component '%1' doesn't exist.").arg(args[0].toString())));
         return true;
     }
-    if (member == QLatin1String("setShortcut")) {
-        if (!expect("asaiu"))
+    // The methods of plain key codes, which kglobalacceld 6 built without the API deprecated
+    // in 5.90 does not have.
+    const bool keyCodes = member == QLatin1String("setShortcut") ||
+                          member == QLatin1String("getGlobalShortcutsByKey");
+    if (keyCodes && !deprecatedMethods) {
+        connection.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                     QStringLiteral("No such method '%1'").arg(member)));
+        return true;
+    }
+    if (member == QLatin1String("setShortcut") || member == QLatin1String("setShortcutKeys")) {
+        const bool sequences = member == QLatin1String("setShortcutKeys");
+        if (!expect(sequences ? "asa(ai)u" : "asaiu"))
             return wrongTypes();
         r.calls << member;
         const QStringList id = args[0].toStringList();
-        const QList<int> keys = qdbus_cast<QList<int>>(args[1]);
+        QList<int> keys;
+        if (sequences) {
+            for (const FakeKeySequence& sequence : qdbus_cast<QList<FakeKeySequence>>(args[1]))
+                keys << sequence.keys.value(0);
+        } else {
+            keys = qdbus_cast<QList<int>>(args[1]);
+        }
         const uint flags = args[2].toUInt();
         r.askedKeys = keys;
         r.askedFlags = flags;
@@ -341,7 +358,18 @@ bool FakeKGlobalAccel::handleMessage(const QDBusMessage& message, const QDBusCon
             a->present = a->present || (flags & kSetPresent);
             a->fresh = false;
         }
-        connection.send(message.createReply(QVariant::fromValue(given)));
+        if (!sequences) {
+            // 0 in place of a key it could not give.
+            connection.send(message.createReply(QVariant::fromValue(given)));
+            return true;
+        }
+        // The keys it gave, and no more.
+        QList<FakeKeySequence> out;
+        for (int key : std::as_const(given)) {
+            if (key)
+                out << FakeKeySequence{{key}};
+        }
+        connection.send(message.createReply(QVariant::fromValue(out)));
         return true;
     }
     if (member == QLatin1String("unregister")) {
@@ -355,13 +383,17 @@ bool FakeKGlobalAccel::handleMessage(const QDBusMessage& message, const QDBusCon
         connection.send(message.createReply(m_actions.size() != before));
         return true;
     }
-    if (member == QLatin1String("getGlobalShortcutsByKey")) {
-        if (!expect("i"))
+    if (member == QLatin1String("getGlobalShortcutsByKey") ||
+        member == QLatin1String("globalShortcutsByKey")) {
+        const bool sequence = member == QLatin1String("globalShortcutsByKey");
+        if (!expect(sequence ? "(ai)(i)" : "i"))
             return wrongTypes();
         r.calls << member;
+        const int key =
+            sequence ? qdbus_cast<FakeKeySequence>(args[0]).keys.value(0) : args[0].toInt();
         QList<FakeShortcutInfo> infos;
         for (const Action& a : std::as_const(m_actions)) {
-            if (a.keys.contains(args[0].toInt()))
+            if (a.keys.contains(key))
                 infos << FakeShortcutInfo{a.name, a.friendly, a.component, a.componentFriendly,
                                           a.keys};
         }

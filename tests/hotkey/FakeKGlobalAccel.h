@@ -15,11 +15,12 @@ namespace vernoa::test {
 // and one object per program at /component/<name> with org.kde.kglobalaccel.Component.
 //
 // It answers as the real one does: setShortcut gives back the keys it set, with 0 in place of
-// a key another program holds; without the no-autoloading flag an action it already knows
-// keeps its keys; unregister removes the action and frees its keys; a change made in System
-// Settings (setForeignShortcut) is told with yourShortcutsChanged. Calls with other argument
-// types are answered with InvalidArgs. It answers from a thread of its own, like the separate
-// process the real service is, so the code under test may wait for it with blocking calls.
+// a key another program holds (setShortcutKeys leaves that key out); without the no-autoloading
+// flag an action it already knows keeps its keys; unregister removes the action and frees its
+// keys; a change made in System Settings (setForeignShortcut) is told with
+// yourShortcutsChanged. Calls with other argument types are answered with InvalidArgs. It
+// answers from a thread of its own, like the separate process the real service is, so the code
+// under test may wait for it with blocking calls.
 class FakeKGlobalAccel : public QDBusVirtualObject
 {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
     bool changeSignalBefore590 = false;
     // kglobalaccel before 5.83 tells no releases.
     bool sendsReleases = true;
+    // false: kglobalacceld 6 built without the API deprecated in 5.90, which takes keys only
+    // as key sequences (setShortcutKeys, globalShortcutsByKey).
+    bool deprecatedMethods = true;
 
     // What it was asked.
     struct Record

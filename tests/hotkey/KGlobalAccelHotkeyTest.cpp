@@ -401,6 +401,36 @@ TEST_F(KGlobalAccelHotkeyTest, WhenTheServiceStartsAgainTheActionIsRegisteredAga
     EXPECT_TRUE(vernoaActions().isEmpty());
 }
 
+TEST_F(KGlobalAccelHotkeyTest, AServiceWithKeySequencesOnlyIsUsedTheSameWay)
+{
+    m_service->deprecatedMethods = false;
+    m_service->holdKey(QStringLiteral("kwin"), QStringLiteral("KWin"),
+                       QStringLiteral("Show Desktop"), QStringLiteral("デスクトップを表示"),
+                       kCtrlF12);
+    ASSERT_TRUE(m_service->start());
+    auto hotkey = makeHotkey();
+
+    const HotkeyResult taken = hotkey->registerHotkey(kVkF12, HotkeyModifier::Control);
+    EXPECT_EQ(taken.outcome, HotkeyOutcome::Taken);
+    EXPECT_EQ(taken.reason, QStringLiteral("Ctrl+F12 は「KWin」の「デスクトップを表示」にすでに"
+                                           "使われています。別の組み合わせを選んでください。"));
+    EXPECT_TRUE(vernoaActions().isEmpty());
+
+    const HotkeyResult result = hotkey->registerHotkey(kVkW, kCtrlAlt);
+    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_TRUE(m_service->record().badCalls.isEmpty())
+        << m_service->record().badCalls.join(u' ').toStdString();
+    EXPECT_TRUE(m_service->record().calls.contains(QStringLiteral("setShortcutKeys")));
+    EXPECT_TRUE(m_service->record().calls.contains(QStringLiteral("globalShortcutsByKey")));
+    EXPECT_EQ(m_service->record().askedKeys, QList<int>{kCtrlAltW});
+    EXPECT_EQ(m_service->record().askedFlags, 6u);
+    ASSERT_EQ(vernoaActions().size(), 1);
+    EXPECT_EQ(vernoaActions().constFirst().keys, QList<int>{kCtrlAltW});
+    QSignalSpy activated(hotkey.get(), &GlobalHotkey::activated);
+    m_service->press(kCtrlAltW);
+    ASSERT_TRUE(activated.wait(kWaitMs));
+}
+
 TEST_F(KGlobalAccelHotkeyTest, WithoutTheServiceRegisteringFailsAndSaysSo)
 {
     // The fake is not started: nobody owns org.kde.kglobalaccel.

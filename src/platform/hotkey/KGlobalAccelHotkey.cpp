@@ -4,10 +4,67 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
 #include <QKeySequence>
 #include <QLoggingCategory>
+
+namespace vernoa {
+namespace {
+
+// A key sequence as kglobalaccel 5.90 and later take it: (ai), up to four keys pressed one
+// after the other, unused ones 0.
+struct KeySequenceArgument
+{
+    QList<int> keys;
+};
+
+// KGlobalAccel::MatchType as it goes over the bus: (i).
+struct MatchTypeArgument
+{
+    int value = 0; // Equal
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const KeySequenceArgument& sequence)
+{
+    QList<int> four = sequence.keys;
+    four.resize(4, 0);
+    arg.beginStructure();
+    arg << four;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, KeySequenceArgument& sequence)
+{
+    arg.beginStructure();
+    arg >> sequence.keys;
+    arg.endStructure();
+    return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const MatchTypeArgument& type)
+{
+    arg.beginStructure();
+    arg << type.value;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, MatchTypeArgument& type)
+{
+    arg.beginStructure();
+    arg >> type.value;
+    arg.endStructure();
+    return arg;
+}
+
+} // namespace
+} // namespace vernoa
+
+Q_DECLARE_METATYPE(vernoa::KeySequenceArgument)
+Q_DECLARE_METATYPE(vernoa::MatchTypeArgument)
 
 namespace vernoa {
 
@@ -53,6 +110,32 @@ bool isSymbolKey(int virtualKey)
     return (virtualKey >= '0' && virtualKey <= '9') || usLayoutQtKeyFromVirtualKey(virtualKey);
 }
 
+// The first key of each sequence of an a(ai); a sequence of several keys in a row gives -1,
+// which no combination of the window can be, an empty one nothing.
+QList<int> firstKeys(const QDBusArgument& arg)
+{
+    QList<int> keys;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        KeySequenceArgument sequence;
+        arg >> sequence;
+        sequence.keys.removeAll(0);
+        if (sequence.keys.size() == 1)
+            keys << sequence.keys.constFirst();
+        else if (sequence.keys.size() > 1)
+            keys << -1;
+    }
+    arg.endArray();
+    return keys;
+}
+
+// kglobalacceld 6 may be built without the methods that take plain key codes.
+bool unknownMethod(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage &&
+           reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod");
+}
+
 QString keyText(int key)
 {
     return QKeySequence(key).toString(QKeySequence::PortableText);
@@ -64,6 +147,9 @@ KGlobalAccelHotkey::KGlobalAccelHotkey(const QDBusConnection& bus, QString compo
     : GlobalHotkey(parent), m_bus(bus), m_component(std::move(component)),
       m_friendlyName(std::move(friendlyName))
 {
+    qDBusRegisterMetaType<KeySequenceArgument>();
+    qDBusRegisterMetaType<QList<KeySequenceArgument>>();
+    qDBusRegisterMetaType<MatchTypeArgument>();
     auto* watcher =
         new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
     connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
@@ -226,16 +312,28 @@ HotkeyResult KGlobalAccelHotkey::take(int key, const QString& combination)
     m_componentPath = reply.arguments().constFirst().value<QDBusObjectPath>().path();
     // Listening before the key is set, so no press of it can be missed.
     listen();
-    reply =
-        call(QStringLiteral("setShortcut"), {actionId(), QVariant::fromValue(QList<int>{key}),
-                                             QVariant::fromValue(kSetPresent | kNoAutoloading)});
+    const uint flags = kSetPresent | kNoAutoloading;
+    reply = call(QStringLiteral("setShortcut"),
+                 {actionId(), QVariant::fromValue(QList<int>{key}), QVariant::fromValue(flags)});
+    bool sequences = false;
+    if (unknownMethod(reply)) {
+        // WORKAROUND(kglobalacceld 6): built without the methods deprecated in 5.90, it takes
+        // the keys as key sequences only.
+        sequences = true;
+        reply = call(QStringLiteral("setShortcutKeys"),
+                     {actionId(),
+                      QVariant::fromValue(QList<KeySequenceArgument>{KeySequenceArgument{{key}}}),
+                      QVariant::fromValue(flags)});
+    }
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         const HotkeyResult result = failed(reply);
         release();
         return result;
     }
     // The keys it gave: the one asked for, or 0 in its place when it is not to be had.
-    const QList<int> given = qdbus_cast<QList<int>>(reply.arguments().constFirst());
+    const QVariant answer = reply.arguments().constFirst();
+    const QList<int> given =
+        sequences ? firstKeys(answer.value<QDBusArgument>()) : qdbus_cast<QList<int>>(answer);
     qCDebug(lcKGlobalAccel) << "asked for" << Qt::hex << key << "given" << given;
     if (!given.contains(key)) {
         const HotkeyResult result = refusal(key, combination);
@@ -270,16 +368,20 @@ void KGlobalAccelHotkey::onServiceRegistered()
 HotkeyResult KGlobalAccelHotkey::refusal(int key, const QString& combination) const
 {
     // Who holds it, in the names System Settings shows.
-    const QDBusMessage reply = call(QStringLiteral("getGlobalShortcutsByKey"), {key});
+    QDBusMessage reply = call(QStringLiteral("getGlobalShortcutsByKey"), {key});
+    if (unknownMethod(reply)) {
+        reply = call(QStringLiteral("globalShortcutsByKey"),
+                     {QVariant::fromValue(KeySequenceArgument{{key}}),
+                      QVariant::fromValue(MatchTypeArgument{})});
+    }
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
         const QDBusArgument arg = reply.arguments().constFirst().value<QDBusArgument>();
         arg.beginArray();
         while (!arg.atEnd()) {
-            QString action, actionFriendly, component, componentFriendly, context, contextFriendly;
-            QList<int> keys, defaultKeys;
+            // The names only; the keys that follow are skipped with the rest of the entry.
+            QString action, actionFriendly, component, componentFriendly;
             arg.beginStructure();
-            arg >> action >> actionFriendly >> component >> componentFriendly >> context >>
-                contextFriendly >> keys >> defaultKeys;
+            arg >> action >> actionFriendly >> component >> componentFriendly;
             arg.endStructure();
             if (component == m_component)
                 continue;
@@ -380,24 +482,9 @@ void KGlobalAccelHotkey::onShortcutsChanged(const QDBusMessage& message)
     const QStringList id = args[0].toStringList();
     if (id.size() < 2 || id[0] != m_component || id[1] != actionName())
         return;
-    // One entry per key sequence; a sequence of several keys in a row gives -1, which no
-    // combination of the window can be.
     QList<int> keys;
     if (message.member() == kChanged) {
-        const QDBusArgument arg = args[1].value<QDBusArgument>();
-        arg.beginArray();
-        while (!arg.atEnd()) {
-            QList<int> sequence;
-            arg.beginStructure();
-            arg >> sequence;
-            arg.endStructure();
-            sequence.removeAll(0);
-            if (sequence.size() == 1)
-                keys << sequence.constFirst();
-            else if (sequence.size() > 1)
-                keys << -1;
-        }
-        arg.endArray();
+        keys = firstKeys(args[1].value<QDBusArgument>());
     } else {
         keys = qdbus_cast<QList<int>>(args[1]);
         keys.removeAll(0);
