@@ -246,6 +246,11 @@ TEST_F(KGlobalAccelHotkeyTest, AKeyTakenAwayOrOneTheWindowCannotShowTurnsTheHotk
          QStringLiteral("デスクトップのショートカットの設定でホットキーが Meta+W に変えられまし"
                         "たが、この組み合わせは Ctrl・Alt・Shift とキーの欄では表せないため、"
                         "ホットキーを止めました。")},
+        {"a sequence of keys",
+         {{combined(Qt::ControlModifier, Qt::Key_K), combined(Qt::ControlModifier, Qt::Key_W)}},
+         QStringLiteral("デスクトップのショートカットの設定でホットキーが複数のキーを順に押す"
+                        "組み合わせに変えられましたが、この組み合わせは Ctrl・Alt・Shift とキーの"
+                        "欄では表せないため、ホットキーを止めました。")},
     };
     ASSERT_TRUE(m_service->start());
     for (const Row& row : rows) {

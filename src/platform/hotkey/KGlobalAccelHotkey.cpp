@@ -516,13 +516,14 @@ void KGlobalAccelHotkey::keysChanged(const QList<int>& keys)
         return;
     }
     const QString given =
-        keys.constFirst() > 0 ? keyText(keys.constFirst()) : QStringLiteral("続けて押すキー");
+        keys.constFirst() > 0
+            ? QStringLiteral("ホットキーが %1 に変えられましたが、").arg(keyText(keys.constFirst()))
+            : QStringLiteral("ホットキーが複数のキーを順に押す組み合わせに変えられましたが、");
     emit registrationChanged(HotkeyResult::refused(
         HotkeyOutcome::Failed, backendName(),
-        QStringLiteral("デスクトップのショートカットの設定でホットキーが %1 に変えられましたが、"
-                       "この組み合わせは Ctrl・Alt・Shift とキーの欄では表せないため、"
-                       "ホットキーを止めました。")
-            .arg(given)));
+        QStringLiteral("デスクトップのショートカットの設定で") + given +
+            QStringLiteral("この組み合わせは Ctrl・Alt・Shift とキーの欄では表せないため、"
+                           "ホットキーを止めました。")));
 }
 
 } // namespace vernoa
