@@ -57,6 +57,9 @@ listed_by_name() {
         --method org.freedesktop.DBus.Properties.Get org.kde.kglobalaccel.Component friendlyName \
         2>/dev/null | grep -q "'ヴェルノア'"
 }
+# kglobalaccel writes its settings file a moment after a change.
+in_settings() { grep -q '^\[io.github.vernoa.Vernoa\]' "$XDG_CONFIG_HOME/kglobalshortcutsrc" 2>/dev/null; }
+not_in_settings() { test -f "$XDG_CONFIG_HOME/kglobalshortcutsrc" && ! in_settings; }
 ini() { grep -a "^$1=" "$folder/Vernoa.ini" | head -n1 | cut -d= -f2- | tr -d '\r'; }
 no_box() { ! box_open; }
 # Neither the window nor a message box (both carry the program's name) is on screen.
@@ -84,6 +87,7 @@ check "free: starts" start
 check "free: the action is registered" wait_for 10 action_listed
 check "free: with Ctrl+Alt+W" bash -c "$(declare -f kga); work='$work'; kga shortcut \"$vernoa_action\" | grep -q '\[$ctrl_alt_w\]'"
 check "free: listed under the program's name" listed_by_name
+check "free: kept in the desktop's shortcut settings" wait_for 10 in_settings
 check "free: no message box" no_box
 check "free: the window is hidden" window_hidden
 # changed_from <fingerprint>: WallPaper.bmp holds another picture now.
@@ -100,6 +104,7 @@ check "free: the window stayed hidden" window_hidden
 check "free: vernoa --quit ends it" bash -c "timeout 30 '$folder/vernoa' --quit >>'$work/log' 2>&1"
 check "free: the program has ended" wait_for 10 ended
 check "after the end: the action is gone" action_gone
+check "after the end: the desktop's shortcut settings keep nothing of it" wait_for 10 not_in_settings
 check "after the end: another program can take Ctrl+Alt+W" take_as_other
 check "after the end: the hotkey stays chosen" test "$(ini Enabled)" = 1
 
