@@ -32,6 +32,7 @@ struct HotkeyCombination
 // what is set); kglobalaccel answers at once with the keys it gave, none when another program
 // holds the combination. Presses arrive as the component's globalShortcutPressed signal, a held
 // key's repeats counting as one.
+//
 // Unregistering removes the action, so its key is free again and nothing of Vernoa's stays in
 // the desktop's shortcut settings. An action left by a run that was killed is the same action:
 // registering again takes it over. When kglobalaccel starts again while the hotkey is
