@@ -24,5 +24,5 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_
 # every message over inside QtDBus, libdbus and GLib, none of them instrumented: the checker
 # would report that traffic, not the program's. The program's code under those tests runs on
 # one thread.
-peers='^(PlasmaTest|PcmanfmTest|PortalTest|XfconfTest|PortalHotkey|SessionOnBus|PortalLeavesTheKeyToTheUser|RealShortcutsPortal)\.|PortalRefusal\.'
+peers='^(PlasmaTest|PcmanfmTest|PortalTest|XfconfTest|PortalHotkey|SessionOnBus|PortalLeavesTheKeyToTheUser|RealShortcutsPortal|KGlobalAccelHotkeyTest|KGlobalAccelChange|KGlobalAccelReal)\.|PortalRefusal\.'
 "${as_user[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE live -E "$peers"

@@ -6,7 +6,7 @@
 #include "core/AppController.h"
 #include "desktop/AppIcons.h"
 #include "desktop/hotkey/HotkeyController.h"
-#include "desktop/hotkey/QtKeyTranslation.h"
+#include "platform/hotkey/QtKeyTranslation.h"
 #include "schedule/ChangeSchedule.h"
 
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // Qt key codes to Windows virtual-key codes.
-#include "desktop/hotkey/QtKeyTranslation.h"
+#include "platform/hotkey/QtKeyTranslation.h"
 
 #include "common/KeyNames.h"
 
@@ -131,6 +131,89 @@ INSTANTIATE_TEST_SUITE_P(
                       UsRow{Qt::Key_BraceRight, 221}, UsRow{Qt::Key_Apostrophe, 222},
                       UsRow{Qt::Key_Exclam, 49}, UsRow{Qt::Key_ParenRight, 48},
                       UsRow{Qt::Key_A, std::nullopt}, UsRow{Qt::Key_F1, std::nullopt}));
+
+// The way back, for desktops that take the hotkey as Qt key codes.
+struct BackRow
+{
+    int vk;
+    std::optional<int> qtKey;
+};
+
+class VirtualKeyToQtKey : public ::testing::TestWithParam<BackRow>
+{
+};
+
+TEST_P(VirtualKeyToQtKey, GivesTheQtKey)
+{
+    EXPECT_EQ(qtKeyFromVirtualKey(GetParam().vk), GetParam().qtKey) << "code " << GetParam().vk;
+}
+
+constexpr int kKeypadFlag = Qt::KeypadModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, VirtualKeyToQtKey,
+    ::testing::Values(
+        BackRow{'W', Qt::Key_W}, BackRow{'0', Qt::Key_0}, BackRow{'9', Qt::Key_9},
+        // The keypad's keys carry the keypad flag, as Qt reports their presses.
+        BackRow{96, kKeypadFlag | Qt::Key_0}, BackRow{105, kKeypadFlag | Qt::Key_9},
+        BackRow{107, kKeypadFlag | Qt::Key_Plus}, BackRow{110, kKeypadFlag | Qt::Key_Period},
+        BackRow{108, kKeypadFlag | Qt::Key_Enter}, BackRow{13, Qt::Key_Return},
+        BackRow{112, Qt::Key_F1}, BackRow{123, Qt::Key_F12}, BackRow{127, Qt::Key_F16},
+        // Tab, not Backtab; the Print Screen key, not the printer key.
+        BackRow{9, Qt::Key_Tab}, BackRow{44, Qt::Key_Print}, BackRow{42, Qt::Key_Printer},
+        BackRow{12, Qt::Key_Clear}, BackRow{144, Qt::Key_NumLock}, BackRow{16, Qt::Key_Shift},
+        // No key of their own: nothing, not some other key.
+        BackRow{0, std::nullopt}, BackRow{91, std::nullopt}, BackRow{93, std::nullopt},
+        BackRow{186, std::nullopt}, BackRow{255, std::nullopt}));
+
+TEST(VirtualKeyToQtKey, EveryCodeLeadsBackToItself)
+{
+    int reached = 0;
+    for (int vk = 0; vk <= 255; ++vk) {
+        const auto qtKey = qtKeyFromVirtualKey(vk);
+        if (!qtKey)
+            continue;
+        ++reached;
+        const Qt::KeyboardModifiers keypad(*qtKey & Qt::KeypadModifier);
+        EXPECT_EQ(virtualKeyFromQtKey(*qtKey & ~int(Qt::KeypadModifier), keypad), vk)
+            << "code " << vk;
+    }
+    // The letters, both digit rows, F1–F16 and the named keys.
+    EXPECT_GE(reached, 26 + 20 + 16 + 30);
+}
+
+TEST(VirtualKeyToQtKey, EveryCodeAQtKeyGivesHasAWayBack)
+{
+    for (int key = Qt::Key_Space; key <= Qt::Key_ydiaeresis; ++key) {
+        for (Qt::KeyboardModifiers mods : {kNone, kKeypad}) {
+            if (const auto vk = virtualKeyFromQtKey(key, mods)) {
+                EXPECT_TRUE(qtKeyFromVirtualKey(*vk).has_value()) << "code " << *vk;
+            }
+        }
+    }
+    for (int key = Qt::Key_Escape; key <= Qt::Key_Direction_R; ++key) {
+        if (const auto vk = virtualKeyFromQtKey(key, Qt::NoModifier)) {
+            EXPECT_TRUE(qtKeyFromVirtualKey(*vk).has_value()) << "code " << *vk;
+        }
+    }
+}
+
+TEST(VirtualKeyToQtKey, PunctuationAsTheUnshiftedSymbolOfAUsKeyboard)
+{
+    const std::pair<int, std::optional<int>> kRows[] = {
+        {186, Qt::Key_Semicolon},    {187, Qt::Key_Equal},       {188, Qt::Key_Comma},
+        {189, Qt::Key_Minus},        {190, Qt::Key_Period},      {191, Qt::Key_Slash},
+        {192, Qt::Key_QuoteLeft},    {219, Qt::Key_BracketLeft}, {220, Qt::Key_Backslash},
+        {221, Qt::Key_BracketRight}, {222, Qt::Key_Apostrophe},  {'1', std::nullopt},
+        {'A', std::nullopt},         {193, std::nullopt},        {123, std::nullopt},
+    };
+    for (const auto& [vk, qtKey] : kRows) {
+        EXPECT_EQ(usLayoutQtKeyFromVirtualKey(vk), qtKey) << "code " << vk;
+        if (qtKey) {
+            EXPECT_EQ(usLayoutVirtualKeyFromQtKey(*qtKey), vk);
+        }
+    }
+}
 
 } // namespace
 

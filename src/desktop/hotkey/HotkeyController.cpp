@@ -1,9 +1,8 @@
 #include "HotkeyController.h"
 
-#include "QtKeyTranslation.h"
-
 #include "common/KeyNames.h"
 #include "platform/AnsiCodePage.h"
+#include "platform/hotkey/QtKeyTranslation.h"
 
 #include <QLoggingCategory>
 

@@ -4,6 +4,7 @@
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 #include "CustomShortcutHotkey.h"
+#include "KGlobalAccelHotkey.h"
 #include "PortalGlobalHotkey.h"
 #include "X11GlobalHotkey.h"
 #define VERNOA_HOTKEY_X11_AND_PORTAL 1
@@ -174,8 +175,16 @@ std::unique_ptr<GlobalHotkey> createGlobalHotkey(const HotkeySession& session,
         const QString id = appId.isEmpty() ? QGuiApplication::desktopFileName() : appId;
         return std::make_unique<PortalGlobalHotkey>(bus ? *bus : QDBusConnection::sessionBus(), id);
     }
-    case HotkeyBackend::KGlobalAccel:
-        break; // until the KGlobalAccel mechanism exists
+    case HotkeyBackend::KGlobalAccel: {
+        // The desktop-file id names the program's component, so System Settings can show the
+        // program's icon beside its action; the display name is the name it lists.
+        QString component = appId.isEmpty() ? QGuiApplication::desktopFileName() : appId;
+        if (component.isEmpty())
+            component = QCoreApplication::applicationName().toLower();
+        return std::make_unique<KGlobalAccelHotkey>(bus ? *bus : QDBusConnection::sessionBus(),
+                                                    component,
+                                                    QGuiApplication::applicationDisplayName());
+    }
     case HotkeyBackend::CustomShortcut:
         return std::make_unique<CustomShortcutHotkey>(
             CustomShortcutHotkey::sessionDesktop(QProcessEnvironment::systemEnvironment())

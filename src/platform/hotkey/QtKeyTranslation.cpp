@@ -74,11 +74,25 @@ constexpr std::array kUsLayoutKeys{
     Pair{Qt::Key_ParenRight, '0'},
 };
 
+// The punctuation keys of a US keyboard, unshifted: the first entry of each code above.
+constexpr int kFirstOemCode = 186;
+constexpr int kLastOemCode = 222;
+
 template <std::size_t N> std::optional<int> lookup(const std::array<Pair, N>& table, int qtKey)
 {
     for (const Pair& p : table) {
         if (p.first == qtKey)
             return p.second;
+    }
+    return std::nullopt;
+}
+
+template <std::size_t N>
+std::optional<int> reverseLookup(const std::array<Pair, N>& table, int virtualKey)
+{
+    for (const Pair& p : table) {
+        if (p.second == virtualKey)
+            return p.first;
     }
     return std::nullopt;
 }
@@ -116,6 +130,33 @@ bool isModifierKey(int qtKey)
 std::optional<int> usLayoutVirtualKeyFromQtKey(int qtKey)
 {
     return lookup(kUsLayoutKeys, qtKey);
+}
+
+std::optional<int> qtKeyFromVirtualKey(int virtualKey)
+{
+    const int keypad = Qt::KeypadModifier;
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return Qt::Key_0 + (virtualKey - '0');
+    if (virtualKey >= 96 && virtualKey <= 105)
+        return keypad | (Qt::Key_0 + (virtualKey - 96));
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return Qt::Key_A + (virtualKey - 'A');
+    if (virtualKey >= 112 && virtualKey <= 127)
+        return Qt::Key_F1 + (virtualKey - 112);
+    // The keypad's Enter and operators; the first of two Qt keys for one code wins (the decimal
+    // key is Period, Comma only in some locales).
+    if (virtualKey == 108)
+        return keypad | Qt::Key_Enter;
+    if (const auto key = reverseLookup(kKeypadKeys, virtualKey))
+        return keypad | *key;
+    return reverseLookup(kNamedKeys, virtualKey);
+}
+
+std::optional<int> usLayoutQtKeyFromVirtualKey(int virtualKey)
+{
+    if (virtualKey < kFirstOemCode || virtualKey > kLastOemCode)
+        return std::nullopt;
+    return reverseLookup(kUsLayoutKeys, virtualKey);
 }
 
 } // namespace vernoa

@@ -7,7 +7,7 @@
 namespace vernoa {
 
 // Qt key codes turned into the Windows virtual-key codes Vernoa names and stores its hotkey
-// by.
+// by, and back for desktops that take a hotkey as Qt key codes (KDE's global shortcuts).
 
 // The keys whose code does not depend on the keyboard layout: the 60 named keys of the
 // key-name table (function keys F1–F16, arrows, editing and lock keys, the keypad), the
@@ -29,5 +29,14 @@ bool isModifierKey(int qtKey);
 // shifted digit row ("!" is 1, "(" is 9). Only a fallback where the keyboard layout cannot be
 // asked which key was pressed.
 std::optional<int> usLayoutVirtualKeyFromQtKey(int qtKey);
+
+// The other way: the Qt key code of a virtual-key code that virtualKeyFromQtKey() gives, keypad
+// keys with Qt::KeypadModifier added to the code (the keypad's 1 is KeypadModifier | Key_1),
+// Tab as Key_Tab. nullopt for codes with no layout-independent key.
+std::optional<int> qtKeyFromVirtualKey(int virtualKey);
+
+// The punctuation keys (OEM codes 186–192, 219–222) as the unshifted symbol a US keyboard
+// prints on them: 186 is Key_Semicolon. nullopt for any other code.
+std::optional<int> usLayoutQtKeyFromVirtualKey(int virtualKey);
 
 } // namespace vernoa
