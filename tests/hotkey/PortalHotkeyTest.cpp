@@ -112,7 +112,8 @@ TEST_F(PortalHotkey, BindsCtrlF12AndReportsItsPresses)
     const QString session = m_portal->record().sessionHandle;
     hotkey.unregisterHotkey();
     EXPECT_FALSE(hotkey.isRegistered());
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->record().closedSessions.contains(session), kWaitMs);
+    ASSERT_TRUE(test::waitUntil([&] { return m_portal->record().closedSessions.contains(session); },
+                                kWaitMs));
     m_portal->emitActivated(session, PortalGlobalHotkey::shortcutId());
     // A round trip to the portal's side: any signal sent before it has been delivered.
     QSignalSpy later(&hotkey, &GlobalHotkey::activated);
@@ -277,7 +278,8 @@ TEST_F(PortalLeavesTheKeyToTheUser, AKeyTheDesktopReportsLaterIsRegisteredAndSho
     EXPECT_EQ(m_portal->record().calls.count(QStringLiteral("BindShortcuts")), 1);
 
     hotkey.unregisterHotkey();
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->record().closedSessions.contains(session), kWaitMs);
+    ASSERT_TRUE(test::waitUntil([&] { return m_portal->record().closedSessions.contains(session); },
+                                kWaitMs));
 }
 
 TEST_F(PortalLeavesTheKeyToTheUser, AFirstPressSaysTheKeyIsThere)
@@ -316,7 +318,7 @@ TEST_F(PortalLeavesTheKeyToTheUser, TheBoxStaysOnUntilTheKeyComesAndThenChangesT
 
     const QString session = m_portal->record().sessionHandle;
     m_portal->emitShortcutsChanged(session, ours(QStringLiteral("Ctrl+Alt+W")));
-    QTRY_VERIFY_WITH_TIMEOUT(!controller.state().pending, kWaitMs);
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.state().pending; }, kWaitMs));
     EXPECT_EQ(controller.state().keyText, QStringLiteral("W"));
     EXPECT_TRUE(controller.state().ctrl);
     EXPECT_TRUE(controller.state().alt);
@@ -330,7 +332,8 @@ TEST_F(PortalLeavesTheKeyToTheUser, TheBoxStaysOnUntilTheKeyComesAndThenChangesT
 
     // Turning off gives the shortcut back.
     EXPECT_FALSE(controller.setEnabled(false));
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->record().closedSessions.contains(session), kWaitMs);
+    ASSERT_TRUE(test::waitUntil([&] { return m_portal->record().closedSessions.contains(session); },
+                                kWaitMs));
 }
 
 struct TriggerCase
@@ -439,8 +442,11 @@ TEST_P(PortalRefusal, IsAFailureWithAReason)
         << result.reason.toStdString();
     EXPECT_FALSE(hotkey.isRegistered());
     // The session of the failed attempt is closed.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_portal->record().closedSessions.contains(m_portal->record().sessionHandle), kWaitMs);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return m_portal->record().closedSessions.contains(m_portal->record().sessionHandle);
+        },
+        kWaitMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -488,7 +494,7 @@ TEST_F(PortalHotkey, TheFactoryChoosesThePortalOnWaylandWhenTheBusHasIt)
     QSignalSpy changes(&controller, &HotkeyController::changeRequested);
     EXPECT_TRUE(controller.setEnabled(true));
     EXPECT_TRUE(controller.state().pending);
-    QTRY_VERIFY_WITH_TIMEOUT(!controller.state().pending, kWaitMs);
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.state().pending; }, kWaitMs));
     EXPECT_TRUE(controller.state().checked);
     m_portal->emitActivated(m_portal->record().sessionHandle, PortalGlobalHotkey::shortcutId());
     ASSERT_TRUE(changes.wait(kWaitMs));
