@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Two monitors of different sizes on a real X server: Xorg with its dummy video driver, whose
 # virtual outputs RandR switches on like real ones. The primary monitor, 1280 x 720, is on the
-# right; an 800 x 600 one on the left. A change at start-up composes the picture at the primary
-# monitor's size; the root window then shows it there pixel for pixel, and on the other monitor
-# fitted (aspect kept, centred, black above and below), and keeps it after the program ends.
-# Usage: monitors_live.sh <path to vernoa>
+# right; an 800 x 600 one on the left. A canvas for each monitor, set on the root window, shows
+# on that monitor pixel for pixel, black below the smaller one. A change at start-up composes
+# the picture at the primary monitor's size; the root window then shows it there pixel for
+# pixel, and on the other monitor fitted (aspect kept, centred, black above and below), and
+# keeps it after the program ends.
+# Usage: monitors_live.sh <path to vernoa> <path to wallpaper_probe>
 set -uo pipefail
 exe=$1
+probe=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
 need xrandr xdotool xwd convert compare identify runuser
@@ -57,6 +60,27 @@ xrandr --addmode DUMMY1 800x600 &&
         --output DUMMY1 --mode 800x600 --pos 0x0
 two_monitors() { [ "$(xrandr --listmonitors | head -n1)" = "Monitors: 2" ]; }
 check "the server has two monitors" two_monitors
+
+# A canvas for each monitor, as a change with several monitors writes them.
+mkdir "$work/canvases"
+convert -size 1280x720 gradient:red-blue -type TrueColor BMP3:"$work/canvases/WallPaper.bmp"
+convert -size 800x600 gradient:lime-maroon -type TrueColor BMP3:"$work/canvases/WallPaper@DUMMY1.bmp"
+check "the root window takes a canvas for each monitor" "$probe" x11 \
+    --monitor "DUMMY0:800,0,1280x720:$work/canvases/WallPaper.bmp" \
+    --monitor "DUMMY1:0,0,800x600:$work/canvases/WallPaper@DUMMY1.bmp"
+xwd -root -silent | convert xwd:- "$work/root-canvases.png"
+crop_shows() { # crop_shows <WxH+X+Y> <canvas>
+    convert "$work/root-canvases.png" -crop "$1" +repage "$work/crop.png" &&
+        compare -metric AE "$work/crop.png" "$2" null: >"$work/differ" 2>&1
+}
+check "the primary monitor shows its canvas pixel for pixel" \
+    crop_shows 1280x720+800+0 "$work/canvases/WallPaper.bmp"
+check "the other monitor shows its own canvas pixel for pixel" \
+    crop_shows 800x600+0+0 "$work/canvases/WallPaper@DUMMY1.bmp"
+black_below() {
+    [ "$(convert "$work/root-canvases.png" -crop 800x120+0+600 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ]
+}
+check "below the smaller monitor the root window is black" black_below
 
 own_folder "$exe"
 mkdir "$folder/pics"
