@@ -137,6 +137,92 @@ TEST(SwayIpc, SendsOneRunCommandAndReadsTheResult)
     }
 }
 
+TEST(SwayIpc, EachOutputGetsItsOwnCanvasInOneMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WallpaperFiles files;
+    files.primary = dir.filePath(QStringLiteral("WallPaper.bmp"));
+    files.monitors = {{QStringLiteral("HEADLESS-1"), {0, 0, 1280, 720}, files.primary},
+                      {QStringLiteral("HEADLESS-2"),
+                       {1280, 0, 1600, 1200},
+                       dir.filePath(QStringLiteral("WallPaper@HEADLESS-2.bmp"))}};
+    files.spanned = dir.filePath(QStringLiteral("WallPaper-spanned.bmp"));
+    struct Row
+    {
+        QByteArray reply;
+        WallpaperOutcome expected;
+        const char* reasonPart;
+    };
+    const Row rows[] = {
+        {R"([{"success":true},{"success":true}])", WallpaperOutcome::Applied, ""},
+        {R"([{"success":true},{"success":false,"error":"Unknown output"}])",
+         WallpaperOutcome::Failed, "Unknown output"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const QString socket = dir.filePath(QStringLiteral("sway-ipc.%1.sock").arg(n++));
+        QByteArray received;
+        WallpaperResult result;
+        {
+            OneShotServer server(socket, swayPeer(&received, row.reply));
+            ASSERT_TRUE(server.ok());
+            SwayWallpaperSetter setter(socket);
+            setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+        }
+        EXPECT_EQ(result.outcome, row.expected) << result.reason.toStdString();
+        EXPECT_TRUE(result.reason.contains(QLatin1String(row.reasonPart)));
+        EXPECT_EQ(received,
+                  i3Frame(0, SwayWallpaperSetter::backgroundCommand(files.primary,
+                                                                    QStringLiteral("HEADLESS-1")) +
+                                 ';' +
+                                 SwayWallpaperSetter::backgroundCommand(
+                                     files.monitors[1].path, QStringLiteral("HEADLESS-2"))));
+        EXPECT_FALSE(received.contains("WallPaper-spanned"));
+    }
+}
+
+TEST(SwayIpc, AnOutputNameSwayWouldMisreadIsRefusedBeforeAnythingIsSent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("sway-ipc.sock"));
+    WallpaperFiles files;
+    files.primary = dir.filePath(QStringLiteral("WallPaper.bmp"));
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 800, 600}, files.primary},
+                      {QStringLiteral("x;exec touch y"), {800, 0, 800, 600}, files.primary}};
+    QByteArray received;
+    WallpaperResult result;
+    {
+        OneShotServer server(socket, swayPeer(&received, R"([{"success":true}])"));
+        ASSERT_TRUE(server.ok());
+        SwayWallpaperSetter setter(socket);
+        setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    }
+    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
+    EXPECT_TRUE(result.reason.contains(QLatin1String("x;exec touch y")));
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST(SwayIpc, APathWithALineFeedIsAFailureNamingItAndNothingIsSent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("sway-ipc.sock"));
+    const QString image = dir.filePath(QStringLiteral("line\nbreak/WallPaper.bmp"));
+    QByteArray received;
+    WallpaperResult result;
+    {
+        OneShotServer server(socket, swayPeer(&received, R"([{"success":true}])"));
+        ASSERT_TRUE(server.ok());
+        SwayWallpaperSetter setter(socket);
+        result = applyAndWait(setter, image);
+    }
+    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
+    EXPECT_TRUE(result.reason.contains(image));
+    EXPECT_TRUE(received.isEmpty());
+}
+
 TEST(SwayIpc, NoSwayListeningIsAFailure)
 {
     QTemporaryDir dir;
