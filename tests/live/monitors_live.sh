@@ -13,53 +13,11 @@ probe=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
 need xrandr xdotool xwd convert compare identify runuser
-# The server itself, not the wrapper that lets only console users start it.
-xorg=/usr/lib/xorg/Xorg
-[ -x "$xorg" ] || { echo "SKIP: Xorg is missing (package xserver-xorg-core)"; exit 77; }
-[ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
-    { echo "SKIP: the dummy video driver is missing (package xserver-xorg-video-dummy)"; exit 77; }
-
-# The server runs unprivileged, as on a user's desktop, and keeps away from the consoles.
-chmod 755 "$work"
-mkdir -m 777 "$work/x"
-cat >"$work/x/xorg.conf" <<'CONF'
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 65536
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0 - 1000.0
-    VertRefresh 5.0 - 200.0
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Virtual 2400 1200
-    EndSubSection
-EndSection
-CONF
-as_nobody=()
-[ "$(id -u)" -ne 0 ] || as_nobody=(runuser -u nobody --)
-"${as_nobody[@]}" bash -c "exec $xorg -displayfd 3 -config '$work/x/xorg.conf' \
-    -configdir '$work/x/none' -logfile '$work/x/xorg.log' -noreset -nolisten tcp \
-    -novtswitch -sharevts 3>'$work/x/display'" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 20 test -s "$work/x/display" || { echo "FAIL: Xorg did not start"; cat "$work/x/xorg.log"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/x/display")
+start_xorg_dummy
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-xrandr --addmode DUMMY1 800x600 &&
-    xrandr --output DUMMY0 --mode 1280x720 --pos 800x0 --primary \
-        --output DUMMY1 --mode 800x600 --pos 0x0
-two_monitors() { [ "$(xrandr --listmonitors | head -n1)" = "Monitors: 2" ]; }
-check "the server has two monitors" two_monitors
+check "the server has two monitors" two_dummy_monitors
 
 # A canvas for each monitor, as a change with several monitors writes them.
 mkdir "$work/canvases"
