@@ -1,7 +1,7 @@
 // Applies a wallpaper through one backend in a process of its own, so each test can give it
 // its own environment (GIO picks its backend and schemas once per process; the desktop's
 // socket or bus comes from the environment as in the program).
-// Usage: wallpaper_probe gnome|cinnamon|mate|x11|sway|xfce <image>...
+// Usage: wallpaper_probe gnome|cinnamon|mate|x11|sway|xfce|plasma5|plasma6 <image>...
 //        wallpaper_probe <backend> --monitor NAME:X,Y,WxH:PATH... [--spanned PATH]
 // The first form applies each image in turn, as one running program changes its wallpaper
 // again and again. The second applies one canvas per monitor (the first is the primary's),
@@ -9,6 +9,7 @@
 // physical pixels, its canvas. Prints "applied", "unsupported <reason>" or "failed <reason>"
 // for each; exits 0, or 2 or 3 for the first that was not applied, 64 for wrong arguments.
 #include "platform/linux/GSettingsWallpaperSetter.h"
+#include "platform/linux/PlasmaWallpaperSetter.h"
 #include "platform/linux/SwayWallpaperSetter.h"
 #include "platform/linux/XfconfWallpaperSetter.h"
 #include "platform/x11/X11RootWallpaperSetter.h"
@@ -42,6 +43,12 @@ std::unique_ptr<vernoa::WallpaperSetter> makeSetter(const QString& backend,
     if (backend == QLatin1String("xfce"))
         return std::make_unique<vernoa::XfconfWallpaperSetter>(QDBusConnection::sessionBus(),
                                                                screenNames);
+    if (backend == QLatin1String("plasma5"))
+        return std::make_unique<vernoa::PlasmaWallpaperSetter>(
+            vernoa::PlasmaWallpaperSetter::PathMode::Alternating, QDBusConnection::sessionBus());
+    if (backend == QLatin1String("plasma6"))
+        return std::make_unique<vernoa::PlasmaWallpaperSetter>(
+            vernoa::PlasmaWallpaperSetter::PathMode::Fixed, QDBusConnection::sessionBus());
     return nullptr;
 }
 
