@@ -94,7 +94,7 @@ struct Rig
         }
         return pics;
     }
-    QString stored(const QString& section, const QString& key)
+        QString stored(const QString& section, const QString& key)
     {
         IniSettingsFile file(settingsPath(), &ansiCodePage());
         return file.readSetting(section, key, "<missing>");
