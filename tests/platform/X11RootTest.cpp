@@ -251,16 +251,10 @@ TEST(X11Root, SessionSetterUsesTheRootWindowOfABareXSession)
     EXPECT_TRUE(none.reason.contains(bmp));
 }
 
-// Each monitor's canvas on its own part of the root window, pixel for pixel; between and
-// around the monitors black. The server's root window is the desk: the monitors' geometry
-// comes with the files, here with a monitor left of and above the primary.
-TEST(X11Root, EachMonitorShowsItsOwnCanvasPixelForPixel)
+// Two monitors' canvases in `dir`, the second monitor left of and above the primary; the
+// server's root window (1000 x 500) is the desk.
+WallpaperFiles twoMonitorFiles(const QTemporaryDir& dir, QImage* primary, QImage* other)
 {
-    XvfbServer xvfb(QStringLiteral("1000x500x24"));
-    if (!xvfb.start())
-        GTEST_SKIP() << xvfb.error().toStdString();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     WallpaperFiles files;
     files.primary = dir.filePath(QStringLiteral("WallPaper.bmp"));
     files.monitors = {{QStringLiteral("DP-1"), {0, 0, 600, 400}, files.primary},
@@ -269,26 +263,21 @@ TEST(X11Root, EachMonitorShowsItsOwnCanvasPixelForPixel)
                        dir.filePath(QStringLiteral("WallPaper@HDMI-1.bmp"))}};
     files.spanned = dir.filePath(QStringLiteral("WallPaper-spanned.bmp"));
     files.desk = {-400, -100, 1000, 500};
-    const QImage primary = writeBmp(files.primary, {600, 400}, 11);
-    const QImage other = writeBmp(files.monitors[1].path, {300, 250}, 12);
+    *primary = writeBmp(files.primary, {600, 400}, 11);
+    *other = writeBmp(files.monitors[1].path, {300, 250}, 12);
     writeBmp(files.spanned, {1000, 500}, 13); // not for the root window
+    return files;
+}
 
-    X11RootWallpaperSetter setter(xvfb.display().toLatin1());
-    WallpaperResult result;
-    setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
-    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
-    EXPECT_FALSE(result.persistent);
-
-    Observer observer(xvfb.display().toLatin1());
-    ASSERT_TRUE(observer.ok());
+// How many pixels of the root pixmap differ from each canvas on its monitor, black elsewhere.
+qsizetype differingFromCanvases(const QByteArray& display, const QImage& primary,
+                                const QImage& other)
+{
+    Observer observer(display);
     int depth = 0;
     const QByteArray got = observer.pixels(observer.property("_XROOTPMAP_ID"), depth);
-    ASSERT_EQ(got.size(), qsizetype(1000) * 500 * 4);
-    const auto pixel = [&](int x, int y) {
-        quint32 v = 0;
-        std::memcpy(&v, got.constData() + (qsizetype(y) * 1000 + x) * 4, 4);
-        return v & 0xffffffu;
-    };
+    if (got.size() != qsizetype(1000) * 500 * 4)
+        return -1;
     const QRect primaryAt(400, 100, 600, 400);
     const QRect otherAt(0, 0, 300, 250);
     qsizetype differing = 0;
@@ -299,10 +288,60 @@ TEST(X11Root, EachMonitorShowsItsOwnCanvasPixelForPixel)
                 want = primary.pixel(x - primaryAt.x(), y - primaryAt.y());
             else if (otherAt.contains(x, y))
                 want = other.pixel(x - otherAt.x(), y - otherAt.y());
-            differing += pixel(x, y) != (want & 0xffffffu);
+            quint32 v = 0;
+            std::memcpy(&v, got.constData() + (qsizetype(y) * 1000 + x) * 4, 4);
+            differing += (v & 0xffffffu) != (want & 0xffffffu);
         }
     }
-    EXPECT_EQ(differing, 0);
+    return differing;
+}
+
+// Each monitor's canvas on its own part of the root window, pixel for pixel; between and
+// around the monitors black. The monitors' geometry comes with the files, here with a monitor
+// left of and above the primary.
+TEST(X11Root, EachMonitorShowsItsOwnCanvasPixelForPixel)
+{
+    XvfbServer xvfb(QStringLiteral("1000x500x24"));
+    if (!xvfb.start())
+        GTEST_SKIP() << xvfb.error().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage primary;
+    QImage other;
+    const WallpaperFiles files = twoMonitorFiles(dir, &primary, &other);
+
+    X11RootWallpaperSetter setter(xvfb.display().toLatin1());
+    WallpaperResult result;
+    setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_FALSE(result.persistent);
+    EXPECT_EQ(differingFromCanvases(xvfb.display().toLatin1(), primary, other), 0);
+}
+
+// The setter the program uses hands every monitor's canvas to the backend it picks.
+TEST(X11Root, SessionSetterGivesEveryMonitorItsCanvas)
+{
+    XvfbServer xvfb(QStringLiteral("1000x500x24"));
+    if (!xvfb.start())
+        GTEST_SKIP() << xvfb.error().toStdString();
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY",
+          "XDG_SESSION_TYPE", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"})
+        qunsetenv(name);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    qputenv("DISPLAY", xvfb.display().toLatin1());
+    QTemporaryDir dir;
+    QImage primary;
+    QImage other;
+    const WallpaperFiles files = twoMonitorFiles(dir, &primary, &other);
+
+    SessionWallpaperSetter setter;
+    WallpaperResult result;
+    setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    qunsetenv("DISPLAY");
+    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_EQ(result.backend, X11RootWallpaperSetter().backendName());
+    EXPECT_EQ(differingFromCanvases(xvfb.display().toLatin1(), primary, other), 0);
 }
 
 TEST(X11Root, AMonitorCanvasThatCannotBeReadIsAFailureNamingIt)
