@@ -2,14 +2,16 @@
 # KDE Plasma 5 with two screens: the real plasmashell on Xorg's dummy driver (the primary
 # monitor DUMMY0, 1280 x 720, on the right; DUMMY1, 800 x 600, on the left) with a session bus of
 # its own. Each desktop (one per screen) gets its screen's canvas, and the screen shows each
-# canvas on its own monitor pixel for pixel.
-# Usage: plasma_monitors_live.sh <path to wallpaper_probe>
+# canvas on its own monitor pixel for pixel: hand-made ones set through the backend, then those
+# a change of the program composes, a red picture of 100 x 50 centred on green on each.
+# Usage: plasma_monitors_live.sh <path to vernoa> <path to wallpaper_probe>
 set -uo pipefail
-probe=$1
+exe=$1
+probe=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
 . "$here/desktop_lib.sh"
-need plasmashell dbus-daemon dbus-send gdbus dbus-update-activation-environment xrandr xwd convert compare runuser
+need plasmashell xdotool identify dbus-daemon dbus-send gdbus dbus-update-activation-environment xrandr xwd convert compare runuser
 start_xorg_dummy
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
@@ -76,6 +78,31 @@ check_shows "the primary screen shows its canvas pixel for pixel" 1280x660+800+0
     "$canvases/WallPaper.bmp" 1280x660+0+0
 check_shows "the other screen shows its own canvas pixel for pixel" 800x600+0+0 \
     "$canvases/WallPaper@DUMMY1.bmp" 800x600+0+0
+
+own_folder "$exe"
+mkdir "$folder/pics"
+convert -size 100x50 xc:red -type TrueColor BMP3:"$folder/pics/red.bmp"
+printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=1\nNewBackColor=1\nBackColor=65280\n' \
+    "$folder/pics" >"$folder/Vernoa.ini"
+size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
+composed() {
+    [ "$(size_of "$folder/WallPaper.bmp")" = 1280x720 ] &&
+        [ "$(size_of "$folder/WallPaper@DUMMY1.bmp")" = 800x600 ]
+}
+check "the program starts with a change" start
+check "it composes a canvas for each screen" wait_for 10 composed
+check "no failure is reported" no_failure
+out_of_view
+check_shows "the primary screen shows WallPaper.bmp pixel for pixel" 1280x660+800+0 \
+    "$folder/WallPaper.bmp" 1280x660+0+0
+check_shows "the other screen shows WallPaper@DUMMY1.bmp pixel for pixel" 800x600+0+0 \
+    "$folder/WallPaper@DUMMY1.bmp" 800x600+0+0
+red_box() { convert "$1" -fill black +opaque red -format '%@' info: 2>/dev/null; }
+check "the picture is 100 x 50, centred, on the primary screen's canvas" \
+    test "$(red_box "$folder/WallPaper.bmp")" = 100x50+590+335
+check "the picture is 100 x 50, centred, on the other screen's canvas" \
+    test "$(red_box "$folder/WallPaper@DUMMY1.bmp")" = 100x50+350+275
+check "the program ends" stop_program
 
 show_log "plasmashell output" "$work/plasma.log"
 finish
