@@ -2,16 +2,19 @@
 # sway, headless, with two outputs of different sizes side by side, the second at scale 2
 # (1600 x 1200 physical pixels, 800 x 600 logical). A canvas for each output, set through sway's
 # IPC socket, shows on that output pixel for pixel in a grim screenshot of the output, at its
-# physical size.
+# physical size: hand-made ones set through the backend, then those a change of the program
+# composes on the Wayland platform, a red picture of 100 x 50 centred on green on each, at each
+# output's physical pixels.
 # sway refuses to run as root: as root, the test runs sway and the program as an ordinary user
 # of its own (created once, without a login shell).
-# Usage: sway_monitors_live.sh <path to wallpaper_probe>
+# Usage: sway_monitors_live.sh <path to vernoa> <path to wallpaper_probe>
 set -uo pipefail
-probe=$1
+exe=$1
+probe=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
 . "$here/desktop_lib.sh"
-need sway swaybg grim convert compare identify
+need sway swaybg grim convert compare identify pgrep
 as_tester=()
 if [ "$(id -u)" -eq 0 ]; then
     ordinary_user
@@ -28,8 +31,16 @@ chmod 700 "$home/runtime"
 cat >"$home/.config/sway/config" <<CONFIG
 output HEADLESS-1 resolution 1280x720 position 0 0
 output HEADLESS-2 resolution 1600x1200 position 1280 0 scale 2
+# The program's window waits in the scratchpad, so the screen is the wallpaper alone.
+for_window [title="^ヴェルノア\$"] move scratchpad
 CONFIG
 cp "$probe" "$home/wallpaper_probe"
+folder=$home/program
+mkdir -p "$folder/pics"
+cp "$exe" "$folder/vernoa"
+convert -size 100x50 xc:red -type TrueColor BMP3:"$folder/pics/red.bmp"
+printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=1\nNewBackColor=1\nBackColor=65280\n' \
+    "$folder/pics" >"$folder/Vernoa.ini"
 convert -size 1280x720 gradient:red-blue -type TrueColor BMP3:"$canvases/WallPaper.bmp"
 convert -size 1600x1200 gradient:lime-maroon -fill white -draw 'rectangle 0,0 1,1' \
     -type TrueColor BMP3:"$canvases/WallPaper@HEADLESS-2.bmp"
@@ -85,6 +96,31 @@ check_output "the first output shows its canvas pixel for pixel" HEADLESS-1 \
     "$canvases/WallPaper.bmp"
 check_output "the output at scale 2 shows its own canvas at its physical pixels" HEADLESS-2 \
     "$canvases/WallPaper@HEADLESS-2.bmp"
+
+in_session env QT_QPA_PLATFORM=wayland "$folder/vernoa" >>"$work/log" 2>&1 &
+size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
+composed() {
+    [ "$(size_of "$folder/WallPaper.bmp")" = 1280x720 ] &&
+        [ "$(size_of "$folder/WallPaper@HEADLESS-2.bmp")" = 1600x1200 ]
+}
+check "the program composes a canvas for each output at its physical size" wait_for 15 composed
+check_output "the first output shows WallPaper.bmp pixel for pixel" HEADLESS-1 \
+    "$folder/WallPaper.bmp"
+check_output "the output at scale 2 shows WallPaper@HEADLESS-2.bmp pixel for pixel" HEADLESS-2 \
+    "$folder/WallPaper@HEADLESS-2.bmp"
+red_box() { convert "$1" -fill black +opaque red -format '%@' info: 2>/dev/null; }
+check "the picture is 100 x 50, centred, on the first output's canvas" \
+    test "$(red_box "$folder/WallPaper.bmp")" = 100x50+590+335
+check "the picture is 100 x 50, centred, on the other output's canvas" \
+    test "$(red_box "$folder/WallPaper@HEADLESS-2.bmp")" = 100x50+750+575
+check "no failure is reported" no_failure
+ended() {
+    local pid
+    pid=$(pgrep -f "^$folder/vernoa\$") || return 0
+    kill -TERM "$pid"
+    wait_for 10 bash -c "! kill -0 $pid 2>/dev/null"
+}
+check "the program ends" ended
 
 show_log "sway output" "$work/sway.log"
 finish
