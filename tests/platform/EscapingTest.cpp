@@ -280,6 +280,34 @@ TEST(HyprpaperRequest, SaysWhatItCanAndRefusesTheRest)
     }
 }
 
+TEST(HyprpaperRequest, NamesTheMonitorWhenItIsOneHyprpaperReadsAsIs)
+{
+    const QString path = QStringLiteral("/home/u/#1/WallPaper@HDMI-A-1.bmp");
+    const struct
+    {
+        const char* monitor;
+        const char* request; // nullptr: refused
+    } rows[] = {
+        {"HDMI-A-1", "reload HDMI-A-1,/home/u/##1/WallPaper@HDMI-A-1.bmp"},
+        {"DP-2", "reload DP-2,/home/u/##1/WallPaper@HDMI-A-1.bmp"},
+        {"a,b", nullptr},
+        {"$mon", nullptr},
+        {"#x", nullptr},
+        {"a b", nullptr},
+        {"画面", nullptr},
+    };
+    for (const auto& row : rows) {
+        const auto request =
+            HyprpaperWallpaperSetter::reloadRequest(path, QString::fromUtf8(row.monitor));
+        if (row.request) {
+            ASSERT_TRUE(request.has_value()) << row.monitor;
+            EXPECT_EQ(*request, QByteArray(row.request));
+        } else {
+            EXPECT_FALSE(request.has_value()) << row.monitor;
+        }
+    }
+}
+
 TEST(JavaScriptString, EvaluatesBackToTheSameTextAndIsPlainAscii)
 {
     QJSEngine engine;

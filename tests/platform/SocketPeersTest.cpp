@@ -279,6 +279,67 @@ TEST(HyprpaperIpc, SendsReloadForEveryMonitorAndReadsTheReply)
     }
 }
 
+// hyprpaper's side: each read() is one request, answered with the next of `replies` ("ok"
+// when they run out); the requests go to `received`.
+std::function<void(int)> hyprpaperPeer(QList<QByteArray>* received, QList<QByteArray> replies)
+{
+    return [received, replies](int fd) {
+        char buffer[1024];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            const QByteArray reply =
+                received->size() < replies.size() ? replies[received->size()] : "ok";
+            received->append(QByteArray(buffer, n));
+            (void)!::write(fd, reply.constData(), size_t(reply.size()));
+        }
+    };
+}
+
+TEST(HyprpaperIpc, EachMonitorGetsItsOwnCanvasOneRequestAtATime)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString signature = QStringLiteral("abc123_1700000000_42");
+    const QString socketDir = runtime.filePath(QStringLiteral("hypr/") + signature);
+    ASSERT_TRUE(QDir().mkpath(socketDir));
+    WallpaperFiles files;
+    files.primary = runtime.filePath(QStringLiteral("WallPaper.bmp"));
+    const QString other = runtime.filePath(QStringLiteral("WallPaper@HDMI-A-1.bmp"));
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 2560, 1440}, files.primary},
+                      {QStringLiteral("HDMI-A-1"), {2560, 0, 1920, 1080}, other}};
+    files.spanned = runtime.filePath(QStringLiteral("WallPaper-spanned.bmp"));
+    const QByteArray dir = QFile::encodeName(runtime.path());
+    const QList<QByteArray> expected = {"reload DP-1," + dir + "/WallPaper.bmp",
+                                        "reload HDMI-A-1," + dir + "/WallPaper@HDMI-A-1.bmp"};
+    struct Row
+    {
+        QList<QByteArray> replies;
+        WallpaperOutcome outcome;
+        qsizetype requests;
+    };
+    const Row rows[] = {
+        {{"ok", "ok"}, WallpaperOutcome::Applied, 2},
+        {{"wallpaper failed (monitor not found)"}, WallpaperOutcome::Failed, 1},
+        {{"ok", "wallpaper failed (monitor not found)"}, WallpaperOutcome::Failed, 2},
+    };
+    for (const Row& row : rows) {
+        QList<QByteArray> received;
+        WallpaperResult result;
+        {
+            OneShotServer server(socketDir + QStringLiteral("/.hyprpaper.sock"),
+                                 hyprpaperPeer(&received, row.replies));
+            ASSERT_TRUE(server.ok());
+            HyprpaperWallpaperSetter setter(runtime.path(), signature);
+            setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+        }
+        EXPECT_EQ(result.outcome, row.outcome) << result.reason.toStdString();
+        EXPECT_EQ(received, expected.mid(0, row.requests));
+        if (!result.ok()) {
+            EXPECT_TRUE(result.reason.contains(QLatin1String("monitor not found")));
+        }
+    }
+}
+
 TEST(HyprpaperIpc, MissingSocketAndUnsayablePathAreFailuresWithAReason)
 {
     QTemporaryDir runtime;
