@@ -19,11 +19,24 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <future>
 #include <utility>
+#include <vector>
 
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcChange, "vernoa.core.change", QtWarningMsg)
+
+namespace {
+
+std::future<QString> makeReady(QString value)
+{
+    std::promise<QString> promise;
+    promise.set_value(std::move(value));
+    return promise.get_future();
+}
+
+} // namespace
 
 // What a composition hands back to the window's thread. The canvas itself stays on the worker:
 // it is written there and let go.
@@ -191,13 +204,21 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
             return outcome;
         }
         const bool writes = intent != Intent::Preview;
+        // With several monitors the files are written side by side, each on a thread of its
+        // own while the next canvas is composed: writing, not composing, is what the extra
+        // monitors cost. Each canvas is held until its file is written.
+        const bool alongside = files.severalMonitors();
+        std::vector<std::pair<QString, std::future<QString>>> writing;
         const auto write = [&](const QImage& canvas, const QString& file) {
-            // A newer request makes these files its own; the first failure is the one told.
-            if (!writes || !outcome.writeError.isEmpty() || latest->load() != id)
+            // A newer request makes these files its own.
+            if (!writes || latest->load() != id)
                 return;
-            outcome.writeError = saveBmpAtomically(canvas, file);
-            if (!outcome.writeError.isEmpty())
-                outcome.writePath = file;
+            if (alongside)
+                writing.emplace_back(file, std::async(std::launch::async, [canvas, file] {
+                                         return saveBmpAtomically(canvas, file);
+                                     }));
+            else
+                writing.emplace_back(file, makeReady(saveBmpAtomically(canvas, file)));
         };
         {
             // A picture that cannot be read leaves the files as they are: the desktop keeps
@@ -213,6 +234,15 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
             if (c.ok() && !c.spanned.isNull())
                 write(c.spanned, files.spanned);
         }
+        // The first failure is the one told.
+        for (auto& [file, done] : writing) {
+            const QString error = done.get();
+            if (!error.isEmpty() && outcome.writeError.isEmpty()) {
+                outcome.writeError = error;
+                outcome.writePath = file;
+            }
+        }
+        writing.clear();
         if (writes && outcome.pictureError.isEmpty() && outcome.writeError.isEmpty() &&
             latest->load() == id)
             removeStaleCanvasFiles(folder, files);

@@ -1,6 +1,7 @@
 #include "DeskComposer.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +24,23 @@ QImage blankCanvas(RenderMode mode, QSize size, const QColor& background)
     if (mode == RenderMode::Centre || mode == RenderMode::Fit)
         return QImage(size, QImage::Format_RGB32);
     return CanvasComposer::filledImage(size, background);
+}
+
+// The spanned canvas with the background colour where no monitor is; the monitors' areas are
+// left for their canvases (the whole desk filled first would cost a screen's worth of writes).
+QImage deskCanvas(QRect desk, const QList<QRect>& monitors, const QColor& background)
+{
+    QImage canvas(desk.size(), QImage::Format_RGB32);
+    QRegion gaps(QRect(QPoint(0, 0), desk.size()));
+    for (const QRect& monitor : monitors)
+        gaps -= monitor.translated(-desk.topLeft());
+    if (!gaps.isEmpty()) {
+        QPainter painter(&canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& gap : gaps)
+            painter.fillRect(gap, background.isValid() ? background : QColor(Qt::black));
+    }
+    return canvas;
 }
 
 void paintInto(QImage& spanned, const QImage& canvas, QPoint at)
@@ -168,7 +186,7 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
 
     // The primary is drawn last onto the spanned canvas: where monitors overlap, it is the
     // primary's picture that shows.
-    out.spanned = CanvasComposer::filledImage(desk.size(), background);
+    out.spanned = deskCanvas(desk, monitors, background);
     for (qsizetype i = monitors.size() - 1; i >= 0; --i) {
         const QRect& monitor = monitors[i];
         const RenderMode mode = modes[std::size_t(i)];

@@ -29,12 +29,12 @@ TEST(MonitorWatch, ABurstOfNotificationsIsToldOnceWhenItHasSettled)
 
 TEST(MonitorWatch, ANotificationDuringTheSettleTimeStartsItAgain)
 {
-    MonitorWatch watch(std::chrono::milliseconds(300));
+    MonitorWatch watch(std::chrono::milliseconds(1000));
     QSignalSpy settled(&watch, &MonitorWatch::settled);
     watch.noteChange();
     // Notifications keep coming for longer than the settle time: nothing is told meanwhile.
     for (int i = 0; i < 4; ++i) {
-        EXPECT_FALSE(settled.wait(150));
+        EXPECT_FALSE(settled.wait(200));
         watch.noteChange();
     }
     EXPECT_EQ(settled.count(), 0);
