@@ -47,6 +47,12 @@ desktops() {
 }
 both_desktops() { desktops | grep -q '0,0,800x600' && desktops | grep -q '800,0,1280x720'; }
 check "plasmashell has a desktop on each screen" wait_for 15 both_desktops
+# The script finds a scaled screen's canvas by its place among screenCount screens.
+screens() {
+    gdbus call --session --dest org.kde.plasmashell --object-path /PlasmaShell \
+        --method org.kde.PlasmaShell.evaluateScript 'print(typeof screenCount + " " + screenCount);' 2>/dev/null
+}
+check "plasmashell's scripts count two screens" test "$(screens)" = "('number 2',)"
 
 canvases=$work/canvases
 mkdir "$canvases"

@@ -196,6 +196,41 @@ TEST_F(PlasmaTest, EachDesktopGetsItsScreensCanvas)
     }
 }
 
+// On Wayland Plasma's screens are in logical pixels: a screen at scale 2 is half the size of
+// its canvas, and the screens right of it start further left than their canvases. Each screen
+// still gets its own canvas, by its place from the left.
+TEST_F(PlasmaTest, ScaledScreensGetTheirCanvasesByTheirPlace)
+{
+    PeerThread peer(m_bus->address(), &FakePlasmaShell::create);
+    ASSERT_TRUE(peer.startPeer());
+    auto* shell = static_cast<FakePlasmaShell*>(peer.peer());
+    // Plasma's screen 1 is 0,0 1920x1080 (logical; 3840x2160 at scale 2), screen 0 right of it.
+    WallpaperFiles files;
+    files.primary = imageIn(QStringLiteral("scaled"));
+    const QString other = QFileInfo(files.primary).path() + QStringLiteral("/WallPaper@DP-2.bmp");
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 3840, 2160}, files.primary},
+                      {QStringLiteral("DP-2"), {3840, 0, 1280, 1024}, other}};
+    writeAtomically(files.primary, "primary");
+    writeAtomically(other, "other");
+
+    PlasmaWallpaperSetter setter(PlasmaWallpaperSetter::PathMode::Fixed, m_sut);
+    WallpaperResult result;
+    setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    const FakePlasmaShell::Run run = shell->runs().constLast();
+    EXPECT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    ASSERT_EQ(run.desktops.size(), 2);
+    const QString expected[] = {other, files.primary};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject config = run.desktops.at(i).toObject().value("config").toObject();
+        EXPECT_EQ(
+            QUrl(config.value(QLatin1String("Wallpaper/org.kde.image/General/Image")).toString())
+                .toLocalFile(),
+            expected[i])
+            << i;
+    }
+}
+
 TEST_F(PlasmaTest, LockedWidgetsAreReportedWithPlasmasReason)
 {
     PeerThread peer(m_bus->address(), &FakePlasmaShell::create);

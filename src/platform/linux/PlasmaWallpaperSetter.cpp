@@ -86,8 +86,11 @@ QString PlasmaWallpaperSetter::script(const QString& imagePath)
 QString PlasmaWallpaperSetter::script(const QList<MonitorCanvas>& canvases)
 {
     // Each desktop shows the canvas of its screen, found by the screen's place and size (the
-    // desk's coordinates, as the canvases have them), else by its place alone; a desktop on no
-    // screen, or on one the canvases do not know, shows the primary's (the first).
+    // desk's coordinates, as the canvases have them), else by its place alone. On Wayland
+    // Plasma gives places and sizes in logical pixels, which differ from the canvases' physical
+    // ones on a scaled screen: then the screen that comes n-th from the left (and top) gets the
+    // canvas that does, when there are as many screens as canvases. A desktop on no screen, or
+    // on one the canvases do not know, shows the primary's (the first).
     QString list;
     for (const MonitorCanvas& canvas : canvases) {
         const QRect& g = canvas.geometry;
@@ -114,6 +117,26 @@ QString PlasmaWallpaperSetter::script(const QList<MonitorCanvas>& canvases)
                "    for (var i = 0; i < canvases.length; i++) {\n"
                "        if (canvases[i].x == g.x && canvases[i].y == g.y)\n"
                "            return canvases[i].url;\n"
+               "    }\n"
+               "    if (typeof screenCount == \"number\" && screenCount == canvases.length) {\n"
+               "        var before = function (a, b) {\n"
+               "            return a.x < b.x || (a.x == b.x && a.y < b.y);\n"
+               "        };\n"
+               "        var rank = 0;\n"
+               "        for (var s = 0; s < screenCount; s++) {\n"
+               "            var o = screenGeometry(s);\n"
+               "            if (before({x: o.x, y: o.y}, {x: g.x, y: g.y}))\n"
+               "                rank++;\n"
+               "        }\n"
+               "        for (var i = 0; i < canvases.length; i++) {\n"
+               "            var n = 0;\n"
+               "            for (var j = 0; j < canvases.length; j++) {\n"
+               "                if (before(canvases[j], canvases[i]))\n"
+               "                    n++;\n"
+               "            }\n"
+               "            if (n == rank)\n"
+               "                return canvases[i].url;\n"
+               "        }\n"
                "    }\n"
                "    return canvases[0].url;\n"
                "}\n"
