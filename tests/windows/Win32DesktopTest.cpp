@@ -130,6 +130,47 @@ TEST_F(Win32Wallpaper, ReportsAPictureThatIsNotThere)
     }
 }
 
+// Wine has no per-monitor wallpaper object, as Windows 7 had none: several monitors are shown
+// through the spanned canvas, laid over the desk 1:1.
+TEST_F(Win32Wallpaper, SpansTheDeskWhereMonitorsCannotHaveTheirOwnPictures)
+{
+    writePicture();
+    const std::wstring second = folder() + L"\\WallPaper@____DISPLAY2.bmp";
+    const std::wstring spanned = folder() + L"\\WallPaper-spanned.bmp";
+    vernoa::test::writeBytes(second, tinyBitmap());
+    vernoa::test::writeBytes(spanned, tinyBitmap());
+    const std::vector<vernoa::Win32MonitorCanvas> canvases = {
+        {{0, 0, 1152, 864}, picture()},
+        {{1152, 0, 800, 600}, second},
+    };
+
+    const vernoa::Win32WallpaperResult result =
+        vernoa::Win32WallpaperSetter().applyMonitors(canvases, spanned);
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(result.layout, vernoa::Win32WallpaperLayout::Spanned);
+    EXPECT_NE(result.perMonitorRefusal.find("IDesktopWallpaper"), std::string::npos)
+        << result.perMonitorRefusal;
+    EXPECT_EQ(desktopValue(L"Wallpaper"), std::optional<std::wstring>(spanned));
+    EXPECT_EQ(desktopValue(L"WallpaperStyle"), std::optional<std::wstring>(L"22"));
+    EXPECT_EQ(desktopValue(L"TileWallpaper"), std::optional<std::wstring>(L"0"));
+    EXPECT_EQ(currentWallpaper(), spanned);
+
+    // Back to one monitor: centred again, the spanned style gone.
+    ASSERT_TRUE(vernoa::Win32WallpaperSetter().apply(picture()).ok);
+    EXPECT_EQ(desktopValue(L"WallpaperStyle"), std::optional<std::wstring>(L"0"));
+    EXPECT_EQ(currentWallpaper(), picture());
+
+    // A spanned canvas that is not there is told, and the wallpaper in use stays.
+    DeleteFileW(spanned.c_str());
+    const vernoa::Win32WallpaperResult missing =
+        vernoa::Win32WallpaperSetter().applyMonitors(canvases, spanned);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.reason.find("が見つかりません"), std::string::npos) << missing.reason;
+    EXPECT_EQ(desktopValue(L"Wallpaper"), std::optional<std::wstring>(picture()));
+    EXPECT_EQ(desktopValue(L"WallpaperStyle"), std::optional<std::wstring>(L"0"));
+    DeleteFileW(second.c_str());
+}
+
 TEST(Win32SystemColors, ResolvesSystemColoursThroughWindowsTable)
 {
     const int elements[] = {COLOR_DESKTOP, COLOR_WINDOW};

@@ -1,5 +1,6 @@
 #include "Win32WallpaperSetter.h"
 
+#include "Win32DesktopWallpaper.h"
 #include "Win32Text.h"
 
 #include <windows.h>
@@ -10,7 +11,7 @@ namespace {
 
 Win32WallpaperResult failure(std::string reason, unsigned long code)
 {
-    return {false, std::move(reason), code};
+    return {false, std::move(reason), code, Win32WallpaperLayout::Centered, {}};
 }
 
 // Writes one REG_SZ value; returns the registry's status.
@@ -23,6 +24,33 @@ LONG setString(HKEY key, const wchar_t* name, const wchar_t* text)
 } // namespace
 
 Win32WallpaperResult Win32WallpaperSetter::apply(const std::wstring& imagePath) const
+{
+    return applyStyled(imagePath, L"0");
+}
+
+Win32WallpaperResult Win32WallpaperSetter::applySpanned(const std::wstring& spannedPath) const
+{
+    Win32WallpaperResult result = applyStyled(spannedPath, L"22");
+    result.layout = Win32WallpaperLayout::Spanned;
+    return result;
+}
+
+Win32WallpaperResult
+Win32WallpaperSetter::applyMonitors(const std::vector<Win32MonitorCanvas>& canvases,
+                                    const std::wstring& spannedPath) const
+{
+    Win32WallpaperResult perMonitor = Win32DesktopWallpaper().apply(canvases);
+    if (perMonitor.ok) {
+        perMonitor.layout = Win32WallpaperLayout::PerMonitor;
+        return perMonitor;
+    }
+    Win32WallpaperResult spanned = applySpanned(spannedPath);
+    spanned.perMonitorRefusal = std::move(perMonitor.reason);
+    return spanned;
+}
+
+Win32WallpaperResult Win32WallpaperSetter::applyStyled(const std::wstring& imagePath,
+                                                       const wchar_t* style) const
 {
     const std::string shownPath = utf8FromWide(imagePath);
     const DWORD attributes = GetFileAttributesW(imagePath.c_str());
@@ -38,7 +66,7 @@ Win32WallpaperResult Win32WallpaperSetter::apply(const std::wstring& imagePath) 
     LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
                                   KEY_SET_VALUE, nullptr, &desktop, nullptr);
     if (status == ERROR_SUCCESS) {
-        status = setString(desktop, L"WallpaperStyle", L"0");
+        status = setString(desktop, L"WallpaperStyle", style);
         if (status == ERROR_SUCCESS)
             status = setString(desktop, L"TileWallpaper", L"0");
         RegCloseKey(desktop);
@@ -60,7 +88,7 @@ Win32WallpaperResult Win32WallpaperSetter::apply(const std::wstring& imagePath) 
                            " を受け付けませんでした: " + win32ErrorText(error),
                        error);
     }
-    return {true, {}, 0};
+    return {true, {}, 0, Win32WallpaperLayout::Centered, {}};
 }
 
 } // namespace vernoa

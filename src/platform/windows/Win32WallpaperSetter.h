@@ -1,8 +1,19 @@
 #pragma once
 
+#include "Win32MonitorMatch.h"
+
 #include <string>
+#include <vector>
 
 namespace vernoa {
+
+// How Windows was told to show the picture.
+enum class Win32WallpaperLayout
+{
+    Centered,   // one canvas, centred and untiled on every monitor
+    PerMonitor, // each monitor its own canvas, through the desktop's wallpaper object
+    Spanned,    // one canvas across the whole desk (WallpaperStyle "22")
+};
 
 // How setting the wallpaper ended. `reason` is empty on success, otherwise a sentence for the
 // user (Japanese, UTF-8) that carries the system's own error text.
@@ -10,7 +21,10 @@ struct Win32WallpaperResult
 {
     bool ok = false;
     std::string reason;
-    unsigned long errorCode = 0; // GetLastError() or the registry's status; 0 when none
+    unsigned long errorCode = 0; // GetLastError(), the registry's or COM's status; 0 when none
+    Win32WallpaperLayout layout = Win32WallpaperLayout::Centered;
+    // With several monitors shown spanned: why each monitor could not have its own canvas.
+    std::string perMonitorRefusal;
 };
 
 // Makes a picture file the desktop wallpaper of the current user, for this session and after
@@ -20,12 +34,25 @@ struct Win32WallpaperResult
 // centred and untiled: 1:1, never scaled again. The style goes to HKCU\Control Panel\Desktop
 // (WallpaperStyle "0", TileWallpaper "0") before the picture, because Windows reads the style
 // when it is handed the picture.
+//
+// With several monitors each has a canvas of its own size. Where Windows lets each monitor have
+// its own picture (Windows 8 and later) each gets its canvas; elsewhere the spanned canvas, one
+// picture over the whole desk with every monitor's part composed for it, is shown spanned
+// (WallpaperStyle "22", TileWallpaper "0"): Windows then lays it over the monitors 1:1.
 class Win32WallpaperSetter
 {
 public:
     // `imagePath` is an absolute path. A missing file is refused before Windows is asked: Windows
     // would show an empty desktop for it instead of keeping the current picture.
     Win32WallpaperResult apply(const std::wstring& imagePath) const;
+    // The spanned canvas `spannedPath`, which covers the bounding box of every monitor.
+    Win32WallpaperResult applySpanned(const std::wstring& spannedPath) const;
+    // Each monitor its canvas where Windows allows it, else the spanned canvas.
+    Win32WallpaperResult applyMonitors(const std::vector<Win32MonitorCanvas>& canvases,
+                                       const std::wstring& spannedPath) const;
+
+private:
+    Win32WallpaperResult applyStyled(const std::wstring& imagePath, const wchar_t* style) const;
 };
 
 } // namespace vernoa
