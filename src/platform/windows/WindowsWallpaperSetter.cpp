@@ -1,7 +1,5 @@
 #include "WindowsWallpaperSetter.h"
 
-#include "Win32WallpaperSetter.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -15,11 +13,49 @@ QString WindowsWallpaperSetter::backendName() const
     return QStringLiteral("Windows");
 }
 
+namespace {
+
+// Windows wants an absolute path with its own separators.
+std::wstring nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
+}
+
+} // namespace
+
 void WindowsWallpaperSetter::apply(const QString& imagePath, Completion done)
 {
-    // Windows wants an absolute path with its own separators.
-    const QString path = QDir::toNativeSeparators(QFileInfo(imagePath).absoluteFilePath());
-    const Win32WallpaperResult result = Win32WallpaperSetter().apply(path.toStdWString());
+    answer(Win32WallpaperSetter().apply(nativePath(imagePath)), done);
+}
+
+void WindowsWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
+{
+    if (!files.severalMonitors() || files.spanned.isEmpty()) {
+        apply(files.primary, std::move(done));
+        return;
+    }
+    // The monitors' places come from the display query in physical pixels of the virtual
+    // screen; the desktop's wallpaper object gives them in the same pixels, because Qt makes the
+    // process per-monitor DPI aware before its first window.
+    std::vector<Win32MonitorCanvas> canvases;
+    for (const MonitorCanvas& canvas : files.monitors) {
+        const QRect& place = canvas.geometry;
+        canvases.push_back(
+            {{place.x(), place.y(), place.width(), place.height()}, nativePath(canvas.path)});
+    }
+    const Win32WallpaperResult result =
+        Win32WallpaperSetter().applyMonitors(canvases, nativePath(files.spanned));
+    if (result.layout == Win32WallpaperLayout::Spanned) {
+        qCInfo(lcWindowsWallpaper).noquote()
+            << "each monitor's own wallpaper is not available; the desk is spanned:"
+            << QString::fromStdString(result.perMonitorRefusal);
+    }
+    answer(result, done);
+}
+
+void WindowsWallpaperSetter::answer(const Win32WallpaperResult& result,
+                                    const Completion& done) const
+{
     if (result.ok) {
         done(WallpaperResult::applied(backendName(), persistsAcrossRestart()));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Win32WallpaperSetter.h"
 #include "platform/WallpaperSetter.h"
 
 namespace vernoa {
@@ -7,12 +8,19 @@ namespace vernoa {
 // The desktop wallpaper of Windows: the picture shown centred and untiled through
 // SystemParametersInfoW(SPI_SETDESKWALLPAPER), which Windows keeps after the next log-on.
 // Answers before apply() returns; a refusal carries the system's own error text.
+//
+// With several monitors, each monitor shows its own canvas where Windows allows it (Windows 8
+// and later); elsewhere the spanned canvas is shown across the desk.
 class WindowsWallpaperSetter : public WallpaperSetter
 {
 public:
     QString backendName() const override;
     bool persistsAcrossRestart() const override { return true; }
     void apply(const QString& imagePath, Completion done) override;
+    void applyFiles(const WallpaperFiles& files, Completion done) override;
+
+private:
+    void answer(const Win32WallpaperResult& result, const Completion& done) const;
 };
 
 } // namespace vernoa
