@@ -11,14 +11,19 @@
 #      icon changes it again, a left click turns timed changes on.
 #   3. A Shift_JIS Vernoa.ini naming a folder with a Japanese name is read (its pictures are
 #      listed) and written back as it was, the folder's separators apart.
+#   4. With two monitors (Xorg's dummy driver; Wine lists both, the other one left of the
+#      primary at -800,0) a change writes each monitor's canvas and the spanned one, and as Wine
+#      has no per-monitor wallpaper object, the desktop's wallpaper is the spanned canvas shown
+#      spanned (WallpaperStyle 22).
 # Usage: windows_program_live.sh <the package's Vernoa folder> [folder for screenshots]
 set -uo pipefail
 package=$(realpath "$1")
 shots=${2:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
+. "$here/desktop_lib.sh"
 need Xvfb trayer wine wineboot wineserver winepath xdotool xwininfo xwd convert identify \
-    localedef iconv cmp
+    localedef iconv cmp compare
 [ -f "$package/vernoa.exe" ] || { echo "FAIL: no vernoa.exe in $package"; exit 1; }
 [ -z "$shots" ] || mkdir -p "$shots"
 
@@ -181,5 +186,57 @@ same_but_separators() {
 }
 check "the Shift_JIS file is written back byte for byte" \
     same_but_separators "$work/sjis-before.ini" "$third/Vernoa.ini"
+
+# --- 4. Two monitors: the primary DUMMY0 1280 x 720, DUMMY1 800 x 600 on its left.
+desktop_value() { # desktop_value NAME: a REG_SZ value under HKCU\Control Panel\Desktop
+    wine reg query 'HKCU\Control Panel\Desktop' /v "$1" 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$1 *REG_SZ *//p"
+}
+same_file_name() {
+    [ "$(printf '%s' "$1" | tr '[:upper:]' '[:lower:]')" = \
+        "$(printf '%s' "$2" | tr '[:upper:]' '[:lower:]')" ]
+}
+if [ ! -x /usr/lib/xorg/Xorg ] || [ ! -f /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
+    echo "SKIP: two monitors: Xorg's dummy driver is missing (packages xserver-xorg-core," \
+        "xserver-xorg-video-dummy)"
+else
+    wineserver -k >/dev/null 2>&1
+    wineserver -w
+    start_xorg_dummy
+    check "the X server has two monitors" two_dummy_monitors
+    wineserver -p
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+    fourth=$work/fourth
+    cp -r "$package" "$fourth"
+    mkdir -p "$fourth/pics"
+    convert -size 64x48 xc:'#ff0000' "$fourth/pics/a.bmp"
+    cp "$first/Vernoa.ini" "$fourth/Vernoa.ini"
+    set_ini "$fourth/Vernoa.ini" WallDir "$(winpath "$fourth/pics" | sed 's/\\/\\\\/g')"
+    set_ini "$fourth/Vernoa.ini" ChangeOnRun 1
+    set_ini "$fourth/Vernoa.ini" Align 1
+    set_ini "$fourth/Vernoa.ini" BackColor 65280
+    # Windows names the other monitor \\.\DISPLAY2.
+    other=$fourth/WallPaper@____DISPLAY2.bmp
+    spanned=$fourth/WallPaper-spanned.bmp
+    start_vernoa "$fourth"
+    check "the primary's canvas WallPaper.bmp is 1280 x 720" wait_for 90 \
+        bash -c "[ \"\$(identify -format '%wx%h' '$fourth/WallPaper.bmp' 2>/dev/null)\" = 1280x720 ]"
+    check "the other monitor's canvas is 800 x 600" wait_for 10 \
+        bash -c "[ \"\$(identify -format '%wx%h' '$other' 2>/dev/null)\" = 800x600 ]"
+    check "the spanned canvas covers the desk, 2080 x 720" wait_for 10 \
+        bash -c "[ \"\$(identify -format '%wx%h' '$spanned' 2>/dev/null)\" = 2080x720 ]"
+    names_spanned() { same_file_name "$(desktop_value Wallpaper)" "$(winpath "$spanned")"; }
+    check "the desktop's wallpaper is the spanned canvas" wait_for 20 names_spanned
+    check "shown spanned (WallpaperStyle 22)" test "$(desktop_value WallpaperStyle)" = 22
+    check "untiled (TileWallpaper 0)" test "$(desktop_value TileWallpaper)" = 0
+    # The desk's left edge is the other monitor's: its part of the spanned canvas is its canvas.
+    part_is() { # part_is GEOMETRY CANVAS
+        convert "$spanned" -crop "$1" +repage "$work/part.bmp" && same_pixels "$work/part.bmp" "$2"
+    }
+    check "the spanned canvas holds the other monitor's canvas at the left" \
+        part_is 800x600+0+0 "$other"
+    check "and the primary's canvas right of it" part_is 1280x720+800+0 "$fourth/WallPaper.bmp"
+    check "the end of the session ends the program" end_session
+fi
 
 finish
