@@ -184,7 +184,10 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
     QList<Monitor> monitors;
     if (intent != Intent::Preview)
         monitors = m_services.display->monitors();
-    if (monitors.size() < 2)
+    // A monitor without a size (one being switched off) gets no canvas; without the primary
+    // among them, the display's own size stands for the desk, as with one monitor.
+    monitors.removeIf([](const Monitor& m) { return m.geometry.isEmpty(); });
+    if (monitors.size() < 2 || !monitors.first().primary)
         monitors = {Monitor{monitors.isEmpty() ? QString() : monitors.first().name,
                             QRect(0, 0, mode.width, mode.height), mode.devicePixelRatio, true}};
     QList<QRect> places;
