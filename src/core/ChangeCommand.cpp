@@ -123,7 +123,9 @@ void ChangeCommand::prepareNext(ChangeOrder order)
 {
     // The next picture goes into WallPaper.bmp without telling the desktop: it shows it the
     // next time it loads its wallpaper, and the stored selection continues from it. A change
-    // still on the worker would otherwise write its picture over the prepared one.
+    // still on the worker would otherwise write its picture over the prepared one, and so
+    // would the picture on the desktop composed again for monitors that changed meanwhile.
+    m_refreshPending = false;
     waitForIdle();
     if (!m_browser.advance(order))
         return;
