@@ -147,7 +147,7 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
 
     // One decode for all, unless decoding for each monitor needs fewer pixels; then one per
     // distinct request, from a fresh reader each. All before the first canvas: a picture that
-    // fails to decode gives every monitor the background colour alone.
+    // fails to decode gives no monitor a canvas.
     std::vector<CanvasComposer::DecodeRequest> done;
     std::vector<SourcePicture> pictures;
     std::vector<int> pictureOf(std::size_t(monitors.size()), -1);
