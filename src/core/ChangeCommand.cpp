@@ -123,7 +123,9 @@ void ChangeCommand::prepareNext(ChangeOrder order)
 {
     // The next picture goes into WallPaper.bmp without telling the desktop: it shows it the
     // next time it loads its wallpaper, and the stored selection continues from it. A change
-    // still on the worker would otherwise write its picture over the prepared one.
+    // still on the worker would otherwise write its picture over the prepared one, and so
+    // would the picture on the desktop composed again for monitors that changed meanwhile.
+    m_refreshPending = false;
     waitForIdle();
     if (!m_browser.advance(order))
         return;
@@ -184,7 +186,10 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
     QList<Monitor> monitors;
     if (intent != Intent::Preview)
         monitors = m_services.display->monitors();
-    if (monitors.size() < 2)
+    // A monitor without a size (one being switched off) gets no canvas; without the primary
+    // among them, the display's own size stands for the desk, as with one monitor.
+    monitors.removeIf([](const Monitor& m) { return m.geometry.isEmpty(); });
+    if (monitors.size() < 2 || !monitors.first().primary)
         monitors = {Monitor{monitors.isEmpty() ? QString() : monitors.first().name,
                             QRect(0, 0, mode.width, mode.height), mode.devicePixelRatio, true}};
     QList<QRect> places;

@@ -43,6 +43,49 @@ QImage deskCanvas(QRect desk, const QList<QRect>& monitors, const QColor& backgr
     return canvas;
 }
 
+// Half the size, each pixel the mean of the four it stands for: what area-averaging gives for a
+// shrink to half, at a fraction of the cost of the general smooth scaling.
+QImage halved(const QImage& image)
+{
+    const QImage source = image.format() == QImage::Format_RGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+    QImage half(source.width() / 2, source.height() / 2, QImage::Format_RGB32);
+    for (int y = 0; y < half.height(); ++y) {
+        const auto* top = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
+        const auto* bottom = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
+        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y));
+        for (int x = 0; x < half.width(); ++x) {
+            const QRgb a = top[2 * x];
+            const QRgb b = top[2 * x + 1];
+            const QRgb c = bottom[2 * x];
+            const QRgb d = bottom[2 * x + 1];
+            out[x] = qRgb((qRed(a) + qRed(b) + qRed(c) + qRed(d) + 2) / 4,
+                          (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d) + 2) / 4,
+                          (qBlue(a) + qBlue(b) + qBlue(c) + qBlue(d) + 2) / 4);
+        }
+    }
+    return half;
+}
+
+// The picture as a monitor that shrinks it to `drawn` needs it: the decode made for the largest
+// monitor halved while it stays at least twice the drawing's size, so a small monitor beside a
+// large one is not scaled down from the large one's pixels in one costly step.
+SourcePicture shrunkFor(const SourcePicture& picture, QSize drawn)
+{
+    if (drawn.isEmpty() || picture.region.isEmpty())
+        return picture;
+    // The part of the drawing the decoded image covers.
+    const QSize covered(
+        int(qint64(drawn.width()) * picture.region.width() / picture.size.width()),
+        int(qint64(drawn.height()) * picture.region.height() / picture.size.height()));
+    SourcePicture out = picture;
+    while (out.image.width() >= 2 * covered.width() && out.image.height() >= 2 * covered.height() &&
+           out.image.width() >= 2 && out.image.height() >= 2)
+        out.image = halved(out.image);
+    return out;
+}
+
 void paintInto(QImage& spanned, const QImage& canvas, QPoint at)
 {
     if (spanned.isNull() || canvas.isNull())
@@ -147,7 +190,7 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
 
     // One decode for all, unless decoding for each monitor needs fewer pixels; then one per
     // distinct request, from a fresh reader each. All before the first canvas: a picture that
-    // fails to decode gives every monitor the background colour alone.
+    // fails to decode gives no monitor a canvas.
     std::vector<CanvasComposer::DecodeRequest> done;
     std::vector<SourcePicture> pictures;
     std::vector<int> pictureOf(std::size_t(monitors.size()), -1);
@@ -194,10 +237,16 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
         c.canvas = blankCanvas(mode, monitor.size(), background);
         if (mode != RenderMode::None) {
             const SourcePicture& picture = pictures[std::size_t(pictureOf[std::size_t(i)])];
-            if (i == 0)
+            if (i == 0) {
                 m_composer.renderLayout(mode, picture, background, c);
-            else
+            } else if (mode == RenderMode::Fit || mode == RenderMode::Stretch) {
+                const QSize drawn = mode == RenderMode::Fit
+                                        ? fitRect(out.pictureSize, monitor.size()).size()
+                                        : monitor.size();
+                CanvasComposer::renderCanvas(mode, shrunkFor(picture, drawn), background, c.canvas);
+            } else {
                 CanvasComposer::renderCanvas(mode, picture, background, c.canvas);
+            }
         }
         if (i == 0)
             out.preview = std::move(c.preview);

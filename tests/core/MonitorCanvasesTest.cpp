@@ -131,6 +131,20 @@ TEST(MonitorCanvases, AMonitorThatWentAwayTakesItsCanvasWithItAndOneMonitorIsAsB
     EXPECT_EQ(rig.desktop.shown.size(), 3);
 }
 
+TEST(MonitorCanvases, AMonitorWithoutASizeGetsNoCanvasAndStopsNoOther)
+{
+    TwoMonitorRig rig;
+    rig.display.screens << Monitor{QStringLiteral("DP-3"), QRect(1024, 0, 0, 0), 1, false};
+    rig.controller->load();
+    rig.controller->changeNow();
+    EXPECT_TRUE(rig.controller->change().problem().isEmpty())
+        << rig.controller->change().problem().toStdString();
+    EXPECT_EQ(canvasesIn(rig),
+              (QStringList{"WallPaper-spanned.bmp", "WallPaper.bmp", "WallPaper@HDMI-1.bmp"}));
+    ASSERT_EQ(rig.desktop.files.size(), 1);
+    EXPECT_EQ(rig.desktop.files[0].monitors.size(), 2);
+}
+
 TEST(MonitorCanvases, OneMonitorWritesNoOtherFileAndTheSamePixels)
 {
     // The same change with the default query (the primary alone) and with a query that lists

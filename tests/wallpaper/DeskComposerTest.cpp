@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
@@ -231,6 +233,51 @@ TEST(DeskComposer, WithOneMonitorTheCanvasIsTheOneComposedForTheScreen)
                              [&](int x, int y) { return alone.preview.pixel(x, y) & 0xFFFFFF; }),
             0);
         EXPECT_TRUE(desk.spanned.isNull());
+    }
+}
+
+TEST(DeskComposer, ASmallMonitorBesideALargeOneLooksAsIfComposedAlone)
+{
+    // Decoded once at the large monitor's size, the picture is shrunk for the small one in
+    // halving steps: the result matches the small monitor's own composition to within a shade.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gradient.bmp");
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y,
+                             qRgb(x * 255 / 1599, y * 255 / 1199, (x + y) % 256 < 128 ? 40 : 200));
+    ASSERT_TRUE(test::writeFile(path, encoded(picture, "BMP")));
+    const CanvasComposer composer;
+    for (const LayoutChoice& choice : {LayoutChoice{3, true, 0, 0, 0}, {3, false, 0, 0, 0}}) {
+        const QSize small(190, 150);
+        const Composition alone = composer.compose(path, choice, small, kGreen);
+        QImage canvas;
+        const DeskComposition desk = DeskComposer(composer).compose(
+            path, choice, {QRect(0, 0, 800, 600), QRect(800, 0, small.width(), small.height())},
+            kGreen, [&](qsizetype i, const QImage& c) {
+                if (i == 1)
+                    canvas = c;
+            });
+        ASSERT_TRUE(desk.ok());
+        ASSERT_EQ(canvas.size(), small);
+        int worst = 0;
+        qint64 far = 0;
+        for (int y = 0; y < small.height(); ++y) {
+            for (int x = 0; x < small.width(); ++x) {
+                const QRgb a = canvas.pixel(x, y);
+                const QRgb b = alone.canvas.pixel(x, y);
+                const int d =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, d);
+                far += d > 24 ? 1 : 0;
+            }
+        }
+        // The background bars and the picture's place are the same; only the blend of the fine
+        // stripes may differ a little at their edges.
+        EXPECT_EQ(redArea(canvas), redArea(alone.canvas));
+        EXPECT_LE(far, small.width() * small.height() / 50) << "worst " << worst;
     }
 }
 
