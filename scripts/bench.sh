@@ -11,6 +11,7 @@ build=$top/build
 "${as_user[@]}" "$build/bench/compose_bench"
 "${as_user[@]}" "$build/bench/vernoa_bench"
 "${as_user[@]}" "$build/bench/change_bench"
+"${as_user[@]}" "$build/bench/monitors_bench"
 "${as_user[@]}" "$top/bench/startup_change.sh" "$build"
 "${as_user[@]}" "$top/bench/memory_over_changes.sh" "$build"
 "${as_user[@]}" "$top/bench/compare_peers.sh" "$build"

@@ -7,6 +7,7 @@
 #include "core/AppController.h"
 #include "core/Clock.h"
 #include "core/IniSettingsFile.h"
+#include "core/MonitorWatch.h"
 #include "core/ProgramFolder.h"
 #include "desktop/AppIcons.h"
 #include "desktop/TrayIcon.h"
@@ -178,6 +179,12 @@ int main(int argc, char* argv[])
                      &vernoa::AppController::tellUser);
     QObject::connect(&hotkey, &vernoa::HotkeyController::registrationNotice, &controller,
                      &vernoa::AppController::tellUser);
+    // Monitors plugged in, removed or rearranged: once they have settled, the wallpaper is
+    // composed again for those present.
+    vernoa::MonitorWatch monitorWatch;
+    monitorWatch.watchScreens();
+    QObject::connect(&monitorWatch, &vernoa::MonitorWatch::settled, &controller,
+                     &vernoa::AppController::monitorsChanged);
 
     // The end leaves every event loop, a message box's included: whatever is open when the
     // program ends, the process exits.

@@ -350,6 +350,13 @@ void AppController::changeNow()
     emitIfRunning(&AppController::browserChanged);
 }
 
+void AppController::monitorsChanged()
+{
+    if (m_ended)
+        return;
+    m_change.recomposeForMonitors();
+}
+
 void AppController::applyEntry(int index)
 {
     if (m_ended)

@@ -122,6 +122,9 @@ public:
     void changeNow();
     // A double-click on a file list entry: that picture, at once; the rotation is not moved.
     void applyEntry(int index);
+    // The monitors were added, removed or rearranged and have settled: the wallpaper on the
+    // desktop is composed again for them. Not a change.
+    void monitorsChanged();
 
     // "現在の解像度 : 1024X768   24ビット"
     static QString resolutionLine(int width, int height, int depth);

@@ -231,6 +231,10 @@ void AppLifecycle::changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile
         m_app.changeNow();
         return;
     }
+    // The stored selection is the picture WallPaper.bmp holds: the one composed again when the
+    // monitors change before the first change of this run.
+    if (!firstRun && hadWallpaperFile)
+        m_app.m_change.noteShownPicture(m_app.m_browser.selectedPath());
     // A desktop that forgets its wallpaper when it restarts (a bare X server, sway, Hyprland)
     // is given the last composed wallpaper again; never a file made only just now.
     if (!firstRun && hadWallpaperFile && m_app.m_services.wallpaper &&

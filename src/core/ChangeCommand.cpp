@@ -1,6 +1,7 @@
 #include "ChangeCommand.h"
 
 #include "BrowserSelection.h"
+#include "CanvasFiles.h"
 #include "CompositionRunner.h"
 #include "LayoutOptions.h"
 #include "WallpaperFile.h"
@@ -10,6 +11,7 @@
 #include "platform/SystemColors.h"
 #include "platform/WallpaperSetter.h"
 #include "schedule/ChangeSchedule.h"
+#include "wallpaper/DeskComposer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,11 +19,24 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <future>
 #include <utility>
+#include <vector>
 
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcChange, "vernoa.core.change", QtWarningMsg)
+
+namespace {
+
+std::future<QString> makeReady(QString value)
+{
+    std::promise<QString> promise;
+    promise.set_value(std::move(value));
+    return promise.get_future();
+}
+
+} // namespace
 
 // What a composition hands back to the window's thread. The canvas itself stays on the worker:
 // it is written there and let go.
@@ -33,7 +48,10 @@ struct ChangeCommand::Outcome
     RenderMode mode = RenderMode::None;
     QImage preview;
     QString pictureError; // the picture could not be read
-    QString writeError;   // WallPaper.bmp could not be written
+    QString writeError;   // a canvas could not be written
+    QString writePath;    // the one that could not
+    QString picture;      // the picture composed
+    WallpaperFiles files; // what was written
 };
 
 ChangeCommand::ChangeCommand(Services services, BrowserSelection& browser,
@@ -76,7 +94,7 @@ void ChangeCommand::composeSelected()
     }
     if (m_browser.selected() < 0)
         return; // nothing selected: the preview stays as it is
-    start(Intent::Preview);
+    start(Intent::Preview, m_browser.selectedPath());
 }
 
 void ChangeCommand::changeNow(ChangeOrder order)
@@ -89,7 +107,7 @@ void ChangeCommand::changeNow(ChangeOrder order)
                        .arg(QDir::toNativeSeparators(m_browser.folder())));
         return;
     }
-    start(Intent::Change);
+    start(Intent::Change, m_browser.selectedPath());
 }
 
 void ChangeCommand::applyEntry(int index)
@@ -98,38 +116,59 @@ void ChangeCommand::applyEntry(int index)
         return;
     // The selection and the random cycle stay as they are.
     m_browser.select(index);
-    start(Intent::Change);
+    start(Intent::Change, m_browser.selectedPath());
 }
 
 void ChangeCommand::prepareNext(ChangeOrder order)
 {
     // The next picture goes into WallPaper.bmp without telling the desktop: it shows it the
     // next time it loads its wallpaper, and the stored selection continues from it. A change
-    // still on the worker would otherwise write its picture over the prepared one.
+    // still on the worker would otherwise write its picture over the prepared one, and so
+    // would the picture on the desktop composed again for monitors that changed meanwhile.
+    m_refreshPending = false;
     waitForIdle();
     if (!m_browser.advance(order))
         return;
-    start(Intent::Prepare);
+    start(Intent::Prepare, m_browser.selectedPath());
 }
 
-void ChangeCommand::start(Intent intent)
+void ChangeCommand::recomposeForMonitors()
+{
+    // A composition on the worker finishes first: a change still running reaches the desktop
+    // and is stamped, and its picture is composed again once it is there.
+    if (m_inFlight) {
+        m_refreshPending = true;
+        return;
+    }
+    if (m_shownPath.isEmpty() || !NativeFiles::exists(m_shownPath))
+        return;
+    start(Intent::Refresh, m_shownPath);
+}
+
+void ChangeCommand::noteShownPicture(const QString& path)
+{
+    if (m_shownPath.isEmpty() && holdsComposedWallpaper())
+        m_shownPath = path;
+}
+
+void ChangeCommand::start(Intent intent, const QString& path)
 {
     // A picture removed since the list was read: told, and no change is stamped.
-    if (intent == Intent::Change && !NativeFiles::exists(m_browser.selectedPath())) {
-        report(QStringLiteral("画像 %1 が見つかりません。")
-                   .arg(QDir::toNativeSeparators(m_browser.selectedPath())));
+    if (intent == Intent::Change && !NativeFiles::exists(path)) {
+        report(QStringLiteral("画像 %1 が見つかりません。").arg(QDir::toNativeSeparators(path)));
         return;
     }
     // A change composes its own picture: a preview still waiting for the hold is not needed.
-    if (intent != Intent::Preview)
+    if (intent == Intent::Change || intent == Intent::Prepare)
         m_pending = false;
     m_changing = intent == Intent::Change;
-    std::function<Outcome()> job = work(intent);
+    std::function<Outcome()> job = work(intent, path);
     // The end of the program does not wait for the event loop.
     if (!m_worker || intent == Intent::Prepare) {
         finish(job());
         return;
     }
+    m_inFlight = true;
     m_worker->post([this, job = std::move(job)]() -> std::function<void()> {
         return [this, outcome = job()] {
             finish(outcome);
@@ -137,33 +176,82 @@ void ChangeCommand::start(Intent intent)
     });
 }
 
-std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent)
+std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const QString& path)
 {
     // Everything the worker needs is taken now, on the window's thread.
     const quint64 id = ++*m_latest;
     const DisplayMode mode = m_services.display->current();
-    return [id, intent, latest = m_latest, composer = m_composer, path = m_browser.selectedPath(),
-            choice = m_options.choice(), screen = QSize(mode.width, mode.height),
+    // The preview is the primary monitor's alone; what goes on the desktop is made for every
+    // monitor there is. One monitor is the primary at the display's size, as it always was.
+    QList<Monitor> monitors;
+    if (intent != Intent::Preview)
+        monitors = m_services.display->monitors();
+    // A monitor without a size (one being switched off) gets no canvas; without the primary
+    // among them, the display's own size stands for the desk, as with one monitor.
+    monitors.removeIf([](const Monitor& m) { return m.geometry.isEmpty(); });
+    if (monitors.size() < 2 || !monitors.first().primary)
+        monitors = {Monitor{monitors.isEmpty() ? QString() : monitors.first().name,
+                            QRect(0, 0, mode.width, mode.height), mode.devicePixelRatio, true}};
+    QList<QRect> places;
+    for (const Monitor& monitor : monitors)
+        places << monitor.geometry;
+    return [id, intent, latest = m_latest, composer = m_composer, path, places,
+            choice = m_options.choice(),
             background = m_services.colors->resolve(m_options.backColor()),
-            file = m_services.folder.wallpaperFile()] {
+            files = canvasFiles(m_services.folder, monitors), folder = m_services.folder.path] {
         Outcome outcome;
         outcome.id = id;
         outcome.intent = intent;
+        outcome.picture = path;
+        outcome.files = files;
         if (latest->load() != id) {
             outcome.skipped = true;
             return outcome;
         }
+        const bool writes = intent != Intent::Preview;
+        // With several monitors the files are written side by side, each on a thread of its
+        // own while the next canvas is composed: writing, not composing, is what the extra
+        // monitors cost. Each canvas is held until its file is written.
+        const bool alongside = files.severalMonitors();
+        std::vector<std::pair<QString, std::future<QString>>> writing;
+        const auto write = [&](const QImage& canvas, const QString& file) {
+            // A newer request makes these files its own.
+            if (!writes || latest->load() != id)
+                return;
+            if (alongside)
+                writing.emplace_back(file, std::async(std::launch::async, [canvas, file] {
+                                         return saveBmpAtomically(canvas, file);
+                                     }));
+            else
+                writing.emplace_back(file, makeReady(saveBmpAtomically(canvas, file)));
+        };
         {
-            Composition c = composer.compose(path, choice, screen, background);
+            // A picture that cannot be read leaves the files as they are: the desktop keeps
+            // its wallpaper rather than get a blank one.
+            DeskComposition c = DeskComposer(composer).compose(
+                path, choice, places, background, [&](qsizetype i, const QImage& canvas) {
+                    if (!canvas.isNull())
+                        write(canvas, files.monitors[i].path);
+                });
             outcome.mode = c.mode;
             outcome.preview = std::move(c.preview);
             outcome.pictureError = c.error;
-            // A picture that cannot be read leaves WallPaper.bmp as it is: the desktop keeps its
-            // wallpaper rather than get a blank one.
-            if (intent != Intent::Preview && c.ok() && !c.canvas.isNull() && latest->load() == id)
-                outcome.writeError = saveBmpAtomically(c.canvas, file);
+            if (c.ok() && !c.spanned.isNull())
+                write(c.spanned, files.spanned);
         }
-        releaseFreedMemory(); // the canvas and the decoded picture are gone now
+        // The first failure is the one told.
+        for (auto& [file, done] : writing) {
+            const QString error = done.get();
+            if (!error.isEmpty() && outcome.writeError.isEmpty()) {
+                outcome.writeError = error;
+                outcome.writePath = file;
+            }
+        }
+        writing.clear();
+        if (writes && outcome.pictureError.isEmpty() && outcome.writeError.isEmpty() &&
+            latest->load() == id)
+            removeStaleCanvasFiles(folder, files);
+        releaseFreedMemory(); // the canvases and the decoded picture are gone now
         return outcome;
     };
 }
@@ -172,9 +260,19 @@ void ChangeCommand::finish(const Outcome& outcome)
 {
     if (outcome.skipped || outcome.id != m_latest->load())
         return; // superseded: it never reaches the window or the desktop
-    m_changing = false;
+    m_inFlight = false;
+    finishNewest(outcome);
+    if (!m_inFlight && std::exchange(m_refreshPending, false))
+        recomposeForMonitors();
+}
+
+void ChangeCommand::finishNewest(const Outcome& outcome)
+{
+    const bool refresh = outcome.intent == Intent::Refresh;
+    if (!refresh)
+        m_changing = false;
     const bool drawn = outcome.mode != RenderMode::None || !outcome.pictureError.isEmpty();
-    if (drawn) {
+    if (drawn && !refresh) {
         if (!outcome.preview.isNull())
             m_preview = outcome.preview;
         m_previewMessage = outcome.pictureError;
@@ -186,11 +284,12 @@ void ChangeCommand::finish(const Outcome& outcome)
     if (!outcome.pictureError.isEmpty()) {
         report(outcome.pictureError);
     } else if (!outcome.writeError.isEmpty()) {
-        const QString path = m_services.folder.wallpaperFile();
         report(QStringLiteral("壁紙ファイル %1 を保存できません: %2")
-                   .arg(QDir::toNativeSeparators(path), outcome.writeError));
-    } else if (drawn && outcome.intent == Intent::Change) {
-        installWallpaperFile();
+                   .arg(QDir::toNativeSeparators(outcome.writePath), outcome.writeError));
+    } else if (drawn) {
+        m_shownPath = outcome.picture;
+        if (outcome.intent != Intent::Prepare)
+            installWallpaperFiles(outcome.files);
     }
     if (outcome.intent == Intent::Change) {
         m_schedule.stampChange();
@@ -212,28 +311,53 @@ QString ChangeCommand::ensureWallpaperFile()
         .arg(QDir::toNativeSeparators(path), error);
 }
 
-void ChangeCommand::reinstallComposed()
+bool ChangeCommand::holdsComposedWallpaper() const
 {
     // A composed wallpaper has the size of a screen; the first-state file, or one that cannot be
     // read, would replace the user's desktop with something nobody asked for.
     const QSize size = QImageReader(m_services.folder.wallpaperFile(), "bmp").size();
-    if (!size.isValid() || size == QSize(kPlaceholderWidth, kPlaceholderHeight)) {
+    return size.isValid() && size != QSize(kPlaceholderWidth, kPlaceholderHeight);
+}
+
+WallpaperFiles ChangeCommand::composedFiles() const
+{
+    // Every monitor's canvas, when the files are there at the sizes of the monitors now
+    // present; otherwise WallPaper.bmp alone, as with one monitor.
+    const QList<Monitor> monitors = m_services.display->monitors();
+    const WallpaperFiles all = canvasFiles(m_services.folder, monitors);
+    const auto fits = [](const QString& path, QSize size) {
+        return QImageReader(path, "bmp").size() == size;
+    };
+    bool complete = all.severalMonitors() && fits(all.spanned, all.desk.size());
+    for (const MonitorCanvas& canvas : all.monitors)
+        complete = complete && fits(canvas.path, canvas.geometry.size());
+    if (complete)
+        return all;
+    const DisplayMode mode = m_services.display->current();
+    Monitor primary{monitors.isEmpty() ? QString() : monitors.first().name,
+                    QRect(0, 0, mode.width, mode.height), mode.devicePixelRatio, true};
+    return canvasFiles(m_services.folder, {primary});
+}
+
+void ChangeCommand::reinstallComposed()
+{
+    if (!holdsComposedWallpaper()) {
         qCInfo(lcChange) << "WallPaper.bmp holds no composed wallpaper; the desktop keeps its own";
         return;
     }
-    installWallpaperFile();
+    installWallpaperFiles(composedFiles());
 }
 
-void ChangeCommand::installWallpaperFile()
+void ChangeCommand::installWallpaperFiles(const WallpaperFiles& files)
 {
-    const QString path = m_services.folder.wallpaperFile();
+    const QString path = files.primary;
     if (!m_services.wallpaper) {
         report(QStringLiteral("この環境では壁紙を設定できません。壁紙は %1 に保存しました。")
                    .arg(QDir::toNativeSeparators(path)));
         return;
     }
     QPointer<ChangeCommand> self(this);
-    m_services.wallpaper->apply(path, [self, path](const WallpaperResult& result) {
+    m_services.wallpaper->applyFiles(files, [self, path](const WallpaperResult& result) {
         if (!self)
             return;
         if (result.ok()) {

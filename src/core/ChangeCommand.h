@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramFolder.h"
+#include "platform/WallpaperSetter.h"
 #include "wallpaper/CanvasComposer.h"
 #include "wallpaper/Rotation.h"
 
@@ -24,7 +25,11 @@ class WallpaperSetter;
 
 // Every way a picture reaches the desktop: composing the selected entry for the preview, the
 // change command, a double-click's direct change, the preparation of the next wallpaper at exit,
-// and handing WallPaper.bmp to the desktop.
+// composing the picture on the desktop again when the monitors change, and handing the files to
+// the desktop.
+//
+// Each monitor gets a canvas of its own size (CanvasFiles.h names the files); the preview is the
+// primary monitor's. With one monitor that is WallPaper.bmp alone.
 //
 // Decoding, composing and writing WallPaper.bmp run on a worker thread; the window's thread only
 // starts the work and takes the preview and the outcome. The effects of a change keep their
@@ -71,6 +76,16 @@ public:
     // running finishes first (a change asked for just before the end reaches the desktop), so
     // nothing is written after the prepared picture. Done before it returns.
     void prepareNext(ChangeOrder order);
+    // The monitors changed: the picture on the desktop is composed again for the monitors now
+    // present and given to the desktop. Not a change: the rotation stays and nothing is
+    // stamped. Waits for a composition still running; nothing when no picture of this program
+    // is on the desktop.
+    void recomposeForMonitors();
+    // The picture that WallPaper.bmp holds, as the stored settings name it at the start, so the
+    // monitors' canvases can be composed again before the first change. Ignored when the file
+    // holds no composed wallpaper.
+    void noteShownPicture(const QString& path);
+    const QString& shownPicture() const { return m_shownPath; }
     // True while a change (not only a preview) is being composed.
     bool isChanging() const { return m_changing; }
     // Waits until no composition is running and hands its outcome to the window's thread
@@ -104,13 +119,17 @@ private:
         Preview, // the selection changed: the preview only
         Change,  // written, given to the desktop and stamped
         Prepare, // written only (at exit)
+        Refresh, // the picture on the desktop, for the monitors now present; not stamped
     };
     struct Outcome;
 
-    void start(Intent intent);
-    std::function<Outcome()> work(Intent intent);
+    void start(Intent intent, const QString& path);
+    std::function<Outcome()> work(Intent intent, const QString& path);
     void finish(const Outcome& outcome);
-    void installWallpaperFile();
+    void finishNewest(const Outcome& outcome);
+    void installWallpaperFiles(const WallpaperFiles& files);
+    bool holdsComposedWallpaper() const;
+    WallpaperFiles composedFiles() const;
     void report(const QString& problem);
 
     Services m_services;
@@ -129,6 +148,9 @@ private:
     bool m_changing = false;
     bool m_hold = false;
     bool m_pending = false;
+    bool m_inFlight = false;       // a composition is on the worker
+    bool m_refreshPending = false; // the monitors changed while it was
+    QString m_shownPath;           // the picture on the desktop, as this program put it there
 };
 
 } // namespace vernoa

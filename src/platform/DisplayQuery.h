@@ -19,8 +19,8 @@ struct DisplayMode
 // primary monitor need not be at 0,0, and others may lie left of or above it (negative).
 struct Monitor
 {
-    QString name;   // as the system names the output ("HDMI-1", "HEADLESS-2", "\\.\DISPLAY2")
-    QRect geometry; // position and size in physical pixels
+    QString name;     // as the system names the output ("HDMI-1", "HEADLESS-2", "\\.\DISPLAY2")
+    QRect geometry;   // position and size in physical pixels
     double scale = 1; // the desktop's scale for it (physical pixels per logical pixel)
     bool primary = false;
 
@@ -44,6 +44,24 @@ class ScreenDisplayQuery : public DisplayQuery
 {
 public:
     DisplayMode current() const override;
+    // Every QScreen, through physicalMonitors().
+    QList<Monitor> monitors() const override;
 };
+
+// A screen as Qt reports it: geometry in logical pixels, and its device pixel ratio.
+struct LogicalScreen
+{
+    QString name;
+    QRect geometry;
+    double scale = 1;
+    bool primary = false;
+};
+
+// The monitors in physical pixels, the primary first, from screens in logical ones. Each size is
+// the logical size times that screen's own scale. The positions Wayland (and Qt's own scale
+// factor) give are logical, shared by screens of different scales: the desk's axes are
+// stretched piece by piece, each piece by the largest scale of the screens over it, so screens
+// side by side or stacked stay touching, without gap or overlap, and 0 stays at 0.
+QList<Monitor> physicalMonitors(const QList<LogicalScreen>& screens);
 
 } // namespace vernoa

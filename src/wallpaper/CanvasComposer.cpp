@@ -148,7 +148,14 @@ Composition CanvasComposer::compose(const QString& picturePath, const LayoutChoi
 void CanvasComposer::renderLayout(RenderMode mode, const SourcePicture& picture,
                                   const QColor& background, Composition& into) const
 {
-    QImage& canvas = into.canvas;
+    renderCanvas(mode, picture, background, into.canvas);
+    if (mode != RenderMode::None)
+        drawPreview(mode, picture, background, into);
+}
+
+void CanvasComposer::renderCanvas(RenderMode mode, const SourcePicture& picture,
+                                  const QColor& background, QImage& canvas)
+{
     const QSize screen = canvas.size();
     const QSize own = picture.size;
 
@@ -210,9 +217,8 @@ void CanvasComposer::renderLayout(RenderMode mode, const SourcePicture& picture,
         break;
     }
     case RenderMode::None:
-        return; // nothing drawn, and no preview either
+        break; // nothing drawn
     }
-    drawPreview(mode, picture, background, into);
 }
 
 void CanvasComposer::drawPreview(RenderMode mode, const SourcePicture& picture,

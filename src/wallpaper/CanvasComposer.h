@@ -64,6 +64,10 @@ public:
     // draws neither.
     void renderLayout(RenderMode mode, const SourcePicture& picture, const QColor& background,
                       Composition& into) const;
+    // The canvas alone, as renderLayout draws it, without the preview: the canvases of the
+    // monitors other than the primary one.
+    static void renderCanvas(RenderMode mode, const SourcePicture& picture,
+                             const QColor& background, QImage& canvas);
 
     // The part of a picture a layout shows, and the size it is drawn at: what to decode.
     struct DecodeRequest

@@ -20,6 +20,14 @@ public:
 
     QString backendName() const override { return QStringLiteral("fake"); }
     bool persistsAcrossRestart() const override { return persistent; }
+    // Every monitor's files, as each request handed them over.
+    QList<WallpaperFiles> files;
+
+    void applyFiles(const WallpaperFiles& wallpaperFiles, Completion done) override
+    {
+        files << wallpaperFiles;
+        WallpaperSetter::applyFiles(wallpaperFiles, std::move(done));
+    }
     void apply(const QString& imagePath, Completion done) override
     {
         shown << QImage(imagePath);

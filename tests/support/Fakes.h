@@ -18,7 +18,13 @@ class FakeDisplay : public DisplayQuery
 {
 public:
     DisplayMode mode{1024, 768, 24, 1.0};
+    // The monitors, the primary first; empty: the primary alone at `mode`'s size.
+    QList<Monitor> screens;
     DisplayMode current() const override { return mode; }
+    QList<Monitor> monitors() const override
+    {
+        return screens.isEmpty() ? DisplayQuery::monitors() : screens;
+    }
 };
 
 class FakeClock : public Clock

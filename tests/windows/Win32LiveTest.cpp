@@ -41,6 +41,18 @@ TEST_F(Win32Live, DisplayQueryReportsTheScreensMode)
     EXPECT_EQ(mode->bitsPerPixel, bits);
 }
 
+TEST_F(Win32Live, DisplayQueryListsTheScreenAsThePrimaryMonitor)
+{
+    const std::vector<vernoa::Win32Monitor> monitors = vernoa::Win32DisplayQuery().monitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_TRUE(monitors[0].primary);
+    EXPECT_EQ(monitors[0].x, 0);
+    EXPECT_EQ(monitors[0].y, 0);
+    EXPECT_EQ(monitors[0].width, width);
+    EXPECT_EQ(monitors[0].height, height);
+    EXPECT_EQ(monitors[0].device.rfind(L"\\\\.\\DISPLAY", 0), 0u);
+}
+
 // Presses a combination the way a keyboard does: modifiers down, key down, key up, modifiers up.
 UINT press(int key, bool ctrl, bool alt, bool shift)
 {

@@ -11,6 +11,9 @@ class WindowsDisplayQuery : public DisplayQuery
 {
 public:
     DisplayMode current() const override;
+    // Every monitor as Windows reports it, named as Qt names the screen ("\\.\DISPLAY2"), with
+    // that screen's scale.
+    QList<Monitor> monitors() const override;
 };
 
 } // namespace vernoa

@@ -6,14 +6,152 @@
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace vernoa {
 
-DisplayMode X11DisplayQuery::current() const
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* qtConnection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+bool hasRandr(xcb_connection_t* c, int minor)
+{
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return false;
+    Reply<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+    return version && (version->major_version > 1 ||
+                       (version->major_version == 1 && version->minor_version >= minor));
+}
+
+QString atomName(xcb_connection_t* c, xcb_atom_t atom)
+{
+    Reply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+    if (!reply)
+        return {};
+    return QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
+                             xcb_get_atom_name_name_length(reply.get()));
+}
+
+// One picture for mirrored screens: a monitor at the place of one already listed joins it.
+void addMonitor(QList<Monitor>& monitors, Monitor monitor)
+{
+    if (monitor.geometry.isEmpty())
+        return;
+    auto same = std::find_if(monitors.begin(), monitors.end(),
+                             [&](const Monitor& m) { return m.geometry == monitor.geometry; });
+    if (same != monitors.end()) {
+        if (monitor.primary && !same->primary) {
+            same->name = monitor.name;
+            same->primary = true;
+        }
+        return;
+    }
+    monitors.append(std::move(monitor));
+}
+
+QList<Monitor> primaryFirst(QList<Monitor> monitors)
+{
+    std::stable_partition(monitors.begin(), monitors.end(),
+                          [](const Monitor& m) { return m.primary; });
+    if (!monitors.isEmpty() &&
+        std::none_of(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; }))
+        monitors.first().primary = true;
+    return monitors;
+}
+
+QList<Monitor> randrMonitors(xcb_connection_t* c, xcb_window_t root, double scale)
+{
+    QList<Monitor> monitors;
+    if (!hasRandr(c, 5))
+        return monitors;
+    Reply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+    if (!reply)
+        return monitors;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
+         xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t* info = it.data;
+        addMonitor(monitors, Monitor{atomName(c, info->name),
+                                     QRect(info->x, info->y, info->width, info->height), scale,
+                                     info->primary != 0});
+    }
+    return primaryFirst(monitors);
+}
+
+} // namespace
+
+QList<Monitor> x11CrtcMonitors(xcb_connection_t* c, xcb_window_t root, double scale)
+{
+    QList<Monitor> monitors;
+    if (!hasRandr(c, 2))
+        return monitors;
+    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            c, xcb_randr_get_screen_resources_current(c, root), nullptr));
+    if (!resources)
+        return monitors;
+    Reply<xcb_randr_get_output_primary_reply_t> primary(
+        xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root), nullptr));
+    const xcb_randr_output_t primaryOutput = primary ? primary->output : XCB_NONE;
+    const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
+    const int count = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+            c, xcb_randr_get_crtc_info(c, crtcs[i], resources->config_timestamp), nullptr));
+        if (!crtc || crtc->mode == XCB_NONE || crtc->num_outputs == 0)
+            continue;
+        const xcb_randr_output_t* outputs = xcb_randr_get_crtc_info_outputs(crtc.get());
+        Reply<xcb_randr_get_output_info_reply_t> output(xcb_randr_get_output_info_reply(
+            c, xcb_randr_get_output_info(c, outputs[0], resources->config_timestamp), nullptr));
+        QString name;
+        if (output)
+            name = QString::fromUtf8(
+                reinterpret_cast<const char*>(xcb_randr_get_output_info_name(output.get())),
+                xcb_randr_get_output_info_name_length(output.get()));
+        const bool isPrimary = std::find(outputs, outputs + crtc->num_outputs, primaryOutput) !=
+                               outputs + crtc->num_outputs;
+        addMonitor(monitors, Monitor{name, QRect(crtc->x, crtc->y, crtc->width, crtc->height),
+                                     scale, isPrimary && primaryOutput != XCB_NONE});
+    }
+    return primaryFirst(monitors);
+}
+
+QList<Monitor> x11DisplayMonitors(xcb_connection_t* c, xcb_window_t root, double scale)
+{
+    QList<Monitor> monitors = randrMonitors(c, root, scale);
+    if (monitors.isEmpty())
+        monitors = x11CrtcMonitors(c, root, scale);
+    if (!monitors.isEmpty())
+        return monitors;
+    // No RandR: the root window is the one screen.
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (!geometry || geometry->width == 0 || geometry->height == 0)
+        return {};
+    return {Monitor{QString(), QRect(0, 0, geometry->width, geometry->height), scale, true}};
+}
+
+DisplayMode X11DisplayQuery::current() const
+{
+    xcb_connection_t* c = qtConnection();
     if (!c)
         return ScreenDisplayQuery().current();
 
@@ -32,6 +170,16 @@ DisplayMode X11DisplayQuery::current() const
         mode.height = monitors.first().rect.height();
     }
     return mode;
+}
+
+QList<Monitor> X11DisplayQuery::monitors() const
+{
+    xcb_connection_t* c = qtConnection();
+    if (!c)
+        return ScreenDisplayQuery().monitors();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const QScreen* qs = QGuiApplication::primaryScreen();
+    return x11DisplayMonitors(c, screen->root, qs ? qs->devicePixelRatio() : 1.0);
 }
 
 } // namespace vernoa

@@ -1,0 +1,184 @@
+// What a change costs with several monitors: a canvas for each, the spanned one, and every file
+// written, against the same change on the primary monitor alone. The change command as the
+// program runs it (decode, compose, write the files, tell the desktop), on a 5120 × 2880 JPEG
+// fitted to the screens, the median of several changes, the two desks in turns. Printed: each
+// desk's time and its ratio to the primary alone.
+//
+//   monitors_bench [CHANGES]     changes per desk, default 15
+#include "BenchPictures.h"
+#include "browser/Volumes.h"
+#include "core/AppController.h"
+#include "core/Clock.h"
+#include "core/HotkeyPort.h"
+#include "core/IniSettingsFile.h"
+#include "core/UserPrompts.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/DisplayQuery.h"
+#include "platform/SystemColors.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace vernoa;
+using vernoa::bench::makePicture;
+
+namespace {
+
+class Desk : public DisplayQuery
+{
+public:
+    QList<Monitor> screens; // the primary first
+    DisplayMode current() const override
+    {
+        const QSize size = screens.first().geometry.size();
+        return {size.width(), size.height(), 24, 1.0};
+    }
+    QList<Monitor> monitors() const override { return screens; }
+};
+class Colors : public SystemColors
+{
+public:
+    QColor systemColor(int) const override { return Qt::black; }
+};
+class Silent : public UserPrompts
+{
+public:
+    bool askYesNo(const QString&, const QString&) override { return true; }
+    Recovery askAbortRetryIgnore(const QString&, const QString&) override
+    {
+        return Recovery::Abort;
+    }
+    std::optional<QColor> pickColor(const QColor&) override { return std::nullopt; }
+    void showError(const QString&, const QString&) override {}
+};
+class OneVolume : public VolumeSource
+{
+public:
+    QList<Volume> volumes() const override { return {{"/", "/"}}; }
+    bool isReady(const QString&) const override { return true; }
+};
+class NoHotkey : public HotkeyPort
+{
+public:
+    HotkeySettings s;
+    HotkeySettings hotkeySettings() const override { return s; }
+    bool setKeyText(const QString&) override { return true; }
+    bool setModifiers(bool, bool, bool) override { return true; }
+    bool setEnabled(bool) override { return false; }
+};
+
+// A running program on these monitors, in a folder of its own, its files made by a first change.
+class Program
+{
+public:
+    Program(const QString& pics, const QList<Monitor>& monitors)
+    {
+        m_desk.screens = monitors;
+        const QString ini = m_folder.filePath(QStringLiteral("Vernoa.ini"));
+        {
+            QFile f(ini);
+            f.open(QIODevice::WriteOnly);
+            f.write(("[Main]\nWallDir=" + pics +
+                     "\nNowWallPaper=0\nChangeOnRun=0\nAlign=3\nSaveAspect=1\n")
+                        .toUtf8());
+        }
+        AppController::Services s;
+        s.folder = ProgramFolder{m_folder.path(), true, {}};
+        s.display = &m_desk;
+        s.colors = &m_colors;
+        s.clock = &m_clock;
+        s.prompts = &m_prompts;
+        s.volumes = &m_volumes;
+        s.hotkey = &m_hotkey;
+        s.composeInBackground = false; // each change done when changeNow() returns
+        s.openSettings = [ini] {
+            return std::make_unique<IniSettingsFile>(ini, &ansiCodePage());
+        };
+        m_controller = std::make_unique<AppController>(s);
+        m_controller->load();
+        m_controller->changeNow();
+    }
+    // One change, in milliseconds.
+    double change()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_controller->changeNow();
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    Desk m_desk;
+    Colors m_colors;
+    SystemClock m_clock;
+    Silent m_prompts;
+    OneVolume m_volumes;
+    NoHotkey m_hotkey;
+    std::unique_ptr<AppController> m_controller;
+};
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+Monitor monitor(const char* name, QRect geometry, bool primary)
+{
+    return Monitor{QString::fromLatin1(name), geometry, 1, primary};
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "vernoa.*=false");
+    QGuiApplication app(argc, argv);
+    const int changes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+
+    QTemporaryDir pics;
+    std::fprintf(stderr, "making two 5120 x 2880 JPEGs ...\n");
+    for (int i = 0; i < 2; ++i)
+        if (!makePicture(pics.filePath(QStringLiteral("%1.jpg").arg(i)), {5120, 2880}, i * 97))
+            return 1;
+
+    const Monitor hd = monitor("DP-1", QRect(0, 0, 1920, 1080), true);
+    const Monitor uhd = monitor("DP-1", QRect(0, 0, 3840, 2160), true);
+    const Monitor hdBeside = monitor("HDMI-1", QRect(1920, 0, 1920, 1080), false);
+    const Monitor hdBesideUhd = monitor("HDMI-1", QRect(3840, 0, 1920, 1080), false);
+    const struct
+    {
+        const char* name;
+        QList<Monitor> alone;
+        QList<Monitor> desk;
+        double target;
+    } rows[] = {
+        {"1920x1080 + 1920x1080", {hd}, {hd, hdBeside}, 1.15},
+        {"3840x2160 + 1920x1080", {uhd}, {uhd, hdBesideUhd}, 1.3},
+    };
+    std::printf("%-24s %14s %14s %8s %8s\n", "monitors", "primary ms", "all ms", "ratio", "target");
+    for (const auto& row : rows) {
+        // Taken in turns, so a machine that gets busier halfway weighs on both alike.
+        Program alone(pics.path(), row.alone);
+        Program all(pics.path(), row.desk);
+        std::vector<double> aloneMs;
+        std::vector<double> allMs;
+        for (int i = 0; i < changes; ++i) {
+            aloneMs.push_back(alone.change());
+            allMs.push_back(all.change());
+        }
+        const double a = median(aloneMs);
+        const double b = median(allMs);
+        std::printf("%-24s %14.1f %14.1f %7.2fx %7.2fx\n", row.name, a, b, b / a, row.target);
+    }
+    return 0;
+}
