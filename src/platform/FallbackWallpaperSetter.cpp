@@ -23,13 +23,27 @@ bool FallbackWallpaperSetter::persistsAcrossRestart() const
 
 void FallbackWallpaperSetter::apply(const QString& imagePath, Completion done)
 {
+    attempt([imagePath](WallpaperSetter& setter,
+                        Completion then) { setter.apply(imagePath, std::move(then)); },
+            std::move(done));
+}
+
+void FallbackWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
+{
+    attempt([files](WallpaperSetter& setter,
+                    Completion then) { setter.applyFiles(files, std::move(then)); },
+            std::move(done));
+}
+
+void FallbackWallpaperSetter::attempt(const Attempt& run, Completion done)
+{
     std::weak_ptr<bool> alive = m_alive;
-    m_primary->apply(imagePath, [this, alive, imagePath, done](const WallpaperResult& first) {
+    run(*m_primary, [this, alive, run, done](const WallpaperResult& first) {
         if (alive.expired())
             return;
         if (first.ok())
             return done(first);
-        m_fallback->apply(imagePath, [first, done](const WallpaperResult& second) {
+        run(*m_fallback, [first, done](const WallpaperResult& second) {
             if (second.ok())
                 return done(second);
             // Both failed: the desktop's own reason comes first, it is the one the user knows.

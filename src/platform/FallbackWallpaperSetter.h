@@ -2,6 +2,7 @@
 
 #include "WallpaperSetter.h"
 
+#include <functional>
 #include <memory>
 
 namespace vernoa {
@@ -18,11 +19,16 @@ public:
     QString backendName() const override;
     bool persistsAcrossRestart() const override;
     void apply(const QString& imagePath, Completion done) override;
+    // Every monitor's canvas, the same way: the fallback only when the desktop's own way failed.
+    void applyFiles(const WallpaperFiles& files, Completion done) override;
 
     const WallpaperSetter& primary() const { return *m_primary; }
     const WallpaperSetter& fallback() const { return *m_fallback; }
 
 private:
+    using Attempt = std::function<void(WallpaperSetter&, Completion)>;
+    void attempt(const Attempt& run, Completion done);
+
     std::unique_ptr<WallpaperSetter> m_primary;
     std::unique_ptr<WallpaperSetter> m_fallback;
     // Expires with this object, so a late answer does not reach a dead one.

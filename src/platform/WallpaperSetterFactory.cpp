@@ -125,4 +125,9 @@ void SessionWallpaperSetter::apply(const QString& imagePath, Completion done)
     current().apply(imagePath, std::move(done));
 }
 
+void SessionWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
+{
+    current().applyFiles(files, std::move(done));
+}
+
 } // namespace vernoa

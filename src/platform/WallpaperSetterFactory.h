@@ -29,6 +29,7 @@ public:
     QString backendName() const override;
     bool persistsAcrossRestart() const override;
     void apply(const QString& imagePath, Completion done) override;
+    void applyFiles(const WallpaperFiles& files, Completion done) override;
 
 private:
     // Describes the session and makes the setter that fits, keeping the old one while the

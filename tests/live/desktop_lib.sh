@@ -158,3 +158,76 @@ show_log() {
     echo "--- $1"
     tail -n 40 "$2" 2>/dev/null
 }
+
+# require <tool> <package>: the test needs what the package installs (the test command installs
+# it, so a missing one is a failure, not a reason to skip).
+require() {
+    command -v "$1" >/dev/null || [ -x "$1" ] ||
+        { echo "FAIL: $1 is missing (Debian package $2)"; exit 1; }
+}
+
+# gnome_namespace <script> <program...>: runs the script again, with VERNOA_GNOME_INSIDE=1, as
+# an ordinary user of its own and the first process of a mount and process namespace of its
+# own, and exits with its status. GNOME Shell refuses to start on a machine without logind when
+# /run/systemd says there is one, and runs only as an ordinary user: in the namespace
+# /run/systemd and /run/dbus are empty and a system bus of its own runs. The programs are copied
+# where that user can run them (a build folder of root's own may be closed to others) and
+# passed to the script by their copies' paths; whatever runs in the namespace ends with it.
+gnome_namespace() {
+    local script=$1 program copies=()
+    shift
+    require unshare util-linux
+    require setpriv util-linux
+    require gnome-shell gnome-shell
+    require dbus-daemon dbus-daemon
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "SKIP: GNOME Shell needs an empty /run/systemd here, which takes a mount namespace only root can make"
+        exit 77
+    fi
+    if ! reason=$(unshare --mount --pid --fork --mount-proc true 2>&1); then
+        echo "SKIP: this machine does not allow a mount and process namespace ($reason)"
+        exit 77
+    fi
+    ordinary_user
+    # The user's folders live in the test's folder, which this (root) process removes at the end
+    # whatever happens inside.
+    chmod 711 "$work"
+    mkdir -m 755 "$work/bin"
+    for program in "$@"; do
+        cp "$program" "$work/bin/"
+        copies+=("$work/bin/$(basename "$program")")
+    done
+    cp "$script" "$here/live_lib.sh" "$here/desktop_lib.sh" "$work/bin/"
+    mkdir -m 700 "$work/user"
+    chown "$tester:" "$work/user"
+    # A system bus that offers nothing: the shell finds one, and no system service (accounts,
+    # polkit, package management) is started for it as root.
+    cat >"$work/system-bus.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    local inside=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TMPDIR="$work/user"
+                  LIVE_KEEP_SCREENS="${LIVE_KEEP_SCREENS:-}"
+                  VERNOA_GNOME_INSIDE=1 bash "$work/bin/$(basename "$script")" "${copies[@]}")
+    cd "$work" || exit 1
+    # --kill-child: should this script be killed, the namespace goes with it.
+    unshare --mount --pid --fork --kill-child --mount-proc bash -c '
+        mount -t tmpfs none /run/systemd && mount -t tmpfs none /run/dbus &&
+            dbus-daemon --config-file="$1" --fork --nopidfile ||
+            { echo "FAIL: the system bus of the namespace does not start"; exit 1; }
+        shift
+        exec setpriv --reuid="$0" --regid="$0" --init-groups "$@"' \
+        "$tester" "$work/system-bus.conf" "${inside[@]}"
+    exit $?
+}

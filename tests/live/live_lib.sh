@@ -51,6 +51,60 @@ start_xvfb() {
     unset WAYLAND_DISPLAY
 }
 
+# start_xorg_dummy: a real X server, Xorg with its dummy video driver, whose virtual outputs
+# RandR switches on like real ones (DUMMY0, DUMMY1, …), on a free display; DISPLAY points at it.
+# It runs unprivileged, as on a user's desktop, and keeps away from the consoles. Skips the
+# test when Xorg or the driver is missing.
+start_xorg_dummy() {
+    # The server itself, not the wrapper that lets only console users start it.
+    local xorg=/usr/lib/xorg/Xorg
+    [ -x "$xorg" ] || { echo "SKIP: Xorg is missing (package xserver-xorg-core)"; exit 77; }
+    [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+        { echo "SKIP: the dummy video driver is missing (package xserver-xorg-video-dummy)"; exit 77; }
+
+    chmod 755 "$work"
+    mkdir -m 777 "$work/x"
+    cat >"$work/x/xorg.conf" <<'CONF'
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 2400 1200
+    EndSubSection
+EndSection
+CONF
+    local as_nobody=()
+    [ "$(id -u)" -ne 0 ] || as_nobody=(runuser -u nobody --)
+    "${as_nobody[@]}" bash -c "exec $xorg -displayfd 3 -config '$work/x/xorg.conf' \
+        -configdir '$work/x/none' -logfile '$work/x/xorg.log' -noreset -nolisten tcp \
+        -novtswitch -sharevts 3>'$work/x/display'" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 20 test -s "$work/x/display" || { echo "FAIL: Xorg did not start"; cat "$work/x/xorg.log"; exit 1; }
+    export DISPLAY=:$(head -n1 "$work/x/display")
+}
+
+# two_dummy_monitors: on start_xorg_dummy's server, the primary monitor DUMMY0, 1280 x 720, on
+# the right, and DUMMY1, 800 x 600, on the left; true once RandR lists the two.
+two_dummy_monitors() {
+    xrandr --addmode DUMMY1 800x600 &&
+        xrandr --output DUMMY0 --mode 1280x720 --pos 800x0 --primary \
+            --output DUMMY1 --mode 800x600 --pos 0x0 &&
+        [ "$(xrandr --listmonitors | head -n1)" = "Monitors: 2" ]
+}
+
 # The colour of one pixel of the root window, as "srgb(r,g,b)".
 root_pixel() { xwd -root -silent | convert xwd:- -format "%[pixel:p{$1,$2}]" info: 2>/dev/null; }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -146,6 +147,88 @@ TEST_F(PlasmaTest, Plasma5GetsANewPathWithTheNewContentEveryTime)
     EXPECT_EQ(shown[0], WallpaperAlias::aliasPath(image, 0));
     EXPECT_EQ(shown[1], WallpaperAlias::aliasPath(image, 1));
     EXPECT_EQ(shown[2], shown[0]);
+}
+
+// With several monitors each desktop shows its own screen's canvas, found by the screen's
+// geometry, whatever number Plasma gives the screen; Plasma 5 gets a fresh path for each.
+TEST_F(PlasmaTest, EachDesktopGetsItsScreensCanvas)
+{
+    PeerThread peer(m_bus->address(), &FakePlasmaShell::create);
+    ASSERT_TRUE(peer.startPeer());
+    auto* shell = static_cast<FakePlasmaShell*>(peer.peer());
+    WallpaperFiles files;
+    files.primary = imageIn(QStringLiteral("'); evil(); (' %20"));
+    const QString other = QFileInfo(files.primary).path() + QStringLiteral("/WallPaper@HDMI-1.bmp");
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 1920, 1080}, files.primary},
+                      {QStringLiteral("HDMI-1"), {1920, 0, 1280, 1024}, other}};
+    files.spanned = QFileInfo(files.primary).path() + QStringLiteral("/WallPaper-spanned.bmp");
+    files.desk = {0, 0, 3200, 1080};
+    writeAtomically(files.primary, "primary");
+    writeAtomically(other, "other");
+
+    for (const auto mode :
+         {PlasmaWallpaperSetter::PathMode::Fixed, PlasmaWallpaperSetter::PathMode::Alternating}) {
+        PlasmaWallpaperSetter setter(mode, m_sut);
+        WallpaperResult result;
+        setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+        ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+        const FakePlasmaShell::Run run = shell->runs().constLast();
+        SCOPED_TRACE(run.script.toStdString());
+        EXPECT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+        EXPECT_EQ(run.evilCalls, 0);
+        ASSERT_EQ(run.desktops.size(), 2);
+        // Plasma's screen 0 is the monitor on the right: the second canvas.
+        const QString expected[] = {other, files.primary};
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject config = run.desktops.at(i).toObject().value("config").toObject();
+            const QString path =
+                QUrl(
+                    config.value(QLatin1String("Wallpaper/org.kde.image/General/Image")).toString())
+                    .toLocalFile();
+            EXPECT_EQ(inodeOf(path), inodeOf(expected[i])) << i << " " << path.toStdString();
+            if (mode == PlasmaWallpaperSetter::PathMode::Fixed)
+                EXPECT_EQ(path, expected[i]);
+            else
+                EXPECT_NE(path, expected[i]);
+            EXPECT_EQ(
+                config.value(QLatin1String("Wallpaper/org.kde.image/General/FillMode")).toInt(), 2);
+        }
+    }
+}
+
+// On Wayland Plasma's screens are in logical pixels: a screen at scale 2 is half the size of
+// its canvas, and the screens right of it start further left than their canvases. Each screen
+// still gets its own canvas, by its place from the left.
+TEST_F(PlasmaTest, ScaledScreensGetTheirCanvasesByTheirPlace)
+{
+    PeerThread peer(m_bus->address(), &FakePlasmaShell::create);
+    ASSERT_TRUE(peer.startPeer());
+    auto* shell = static_cast<FakePlasmaShell*>(peer.peer());
+    // Plasma's screen 1 is 0,0 1920x1080 (logical; 3840x2160 at scale 2), screen 0 right of it.
+    WallpaperFiles files;
+    files.primary = imageIn(QStringLiteral("scaled"));
+    const QString other = QFileInfo(files.primary).path() + QStringLiteral("/WallPaper@DP-2.bmp");
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 3840, 2160}, files.primary},
+                      {QStringLiteral("DP-2"), {3840, 0, 1280, 1024}, other}};
+    writeAtomically(files.primary, "primary");
+    writeAtomically(other, "other");
+
+    PlasmaWallpaperSetter setter(PlasmaWallpaperSetter::PathMode::Fixed, m_sut);
+    WallpaperResult result;
+    setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    const FakePlasmaShell::Run run = shell->runs().constLast();
+    EXPECT_TRUE(run.error.isEmpty()) << run.error.toStdString();
+    ASSERT_EQ(run.desktops.size(), 2);
+    const QString expected[] = {other, files.primary};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject config = run.desktops.at(i).toObject().value("config").toObject();
+        EXPECT_EQ(
+            QUrl(config.value(QLatin1String("Wallpaper/org.kde.image/General/Image")).toString())
+                .toLocalFile(),
+            expected[i])
+            << i;
+    }
 }
 
 TEST_F(PlasmaTest, LockedWidgetsAreReportedWithPlasmasReason)

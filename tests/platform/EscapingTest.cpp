@@ -47,10 +47,10 @@ const std::vector<QString>& hostileNames()
     return names;
 }
 
-// sway's reading of an IPC command, as sway 1.x does it: split into commands at unquoted ';'
-// and ',', into words at unquoted blanks, quotes removed from quoted words, $variables
-// replaced, C escapes resolved; then the words before the mode are joined, double spaces get
-// a backslash, and wordexp makes the file name. Variables: $evil is defined.
+// sway's reading of an IPC command, as sway 1.7 does it (seen on the real sway): split into
+// commands at unquoted ';' and ',', into words at unquoted blanks, quotes removed from quoted
+// words, $variables replaced, backslashes kept; then the words before the mode are joined,
+// double spaces get a backslash, and wordexp makes the file name. Variables: $evil is defined.
 struct SwayParse
 {
     int commands = 0;
@@ -131,57 +131,6 @@ std::string replaceVariables(std::string s, const std::map<std::string, std::str
     return s;
 }
 
-std::string unescape(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 >= s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char n = s[++i];
-        switch (n) {
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        case '\'':
-            out += '\'';
-            break;
-        case '"':
-            out += '"';
-            break;
-        case '?':
-            out += '?';
-            break;
-        case 'a':
-            out += '\a';
-            break;
-        case 'b':
-            out += '\b';
-            break;
-        case 'f':
-            out += '\f';
-            break;
-        case 'v':
-            out += '\v';
-            break;
-        default:
-            out += '\\';
-            out += n; // unknown escapes stay as they are
-        }
-    }
-    return out;
-}
-
 SwayParse parseLikeSway(const QByteArray& command)
 {
     SwayParse p;
@@ -197,7 +146,7 @@ SwayParse parseLikeSway(const QByteArray& command)
     for (size_t i = 1; i < words.size(); ++i) {
         if (words[i][0] == '"' || words[i][0] == '\'')
             words[i] = stripQuotes(words[i]);
-        words[i] = unescape(replaceVariables(words[i], vars));
+        words[i] = replaceVariables(words[i], vars);
     }
     p.words = words;
     // output * bg <file words…> <mode>
@@ -224,6 +173,11 @@ TEST(SwayCommand, EveryFileNameArrivesAsWrittenAndNothingRuns)
     for (const QString& name : hostileNames()) {
         const QByteArray command = SwayWallpaperSetter::backgroundCommand(name);
         SCOPED_TRACE(command.toStdString());
+        if (name.contains(QLatin1Char('\n'))) {
+            // sway turns a line feed into a command separator: no command can carry it.
+            EXPECT_TRUE(command.isEmpty());
+            continue;
+        }
         const SwayParse p = parseLikeSway(command);
         ASSERT_EQ(p.commands, 1);
         ASSERT_EQ(p.words.size(), 5u);
@@ -237,10 +191,46 @@ TEST(SwayCommand, EveryFileNameArrivesAsWrittenAndNothingRuns)
     }
 }
 
+TEST(SwayCommand, OneOutputGetsItsFileAsWritten)
+{
+    for (const QString& name : hostileNames()) {
+        const QByteArray command =
+            SwayWallpaperSetter::backgroundCommand(name, QStringLiteral("HDMI-A-1"));
+        SCOPED_TRACE(command.toStdString());
+        if (name.contains(QLatin1Char('\n'))) {
+            EXPECT_TRUE(command.isEmpty());
+            continue;
+        }
+        const SwayParse p = parseLikeSway(command);
+        ASSERT_EQ(p.commands, 1);
+        ASSERT_EQ(p.words.size(), 5u);
+        EXPECT_EQ(p.words[1], "HDMI-A-1");
+        EXPECT_EQ(p.words[4], "fill");
+        ASSERT_EQ(p.wordexpStatus, 0);
+        ASSERT_EQ(p.files.size(), 1u);
+        EXPECT_EQ(p.files[0], QFile::encodeName(name).toStdString());
+    }
+}
+
+TEST(SwayCommand, OnlyOutputNamesSwayReadsAsOneWordGoIntoACommand)
+{
+    const struct
+    {
+        const char* name;
+        bool plain;
+    } rows[] = {{"HEADLESS-2", true}, {"DP-1", true},  {"eDP-1", true},  {"WL_1.2", true},
+                {"", false},          {"*", false},    {"A B", false},   {"a;exec x", false},
+                {"a,b", false},       {"$out", false}, {"\"q\"", false}, {"画面", false}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(SwayWallpaperSetter::plainOutputName(QString::fromUtf8(row.name)), row.plain)
+            << row.name;
+    }
+}
+
 TEST(SwayCommand, PlainPathIsReadable)
 {
     EXPECT_EQ(SwayWallpaperSetter::backgroundCommand(QStringLiteral("/home/a b/W.bmp")),
-              QByteArray("output * bg \"/home/a\\\\ b/W.bmp\" fill"));
+              QByteArray("output * bg \"/home/a\\ b/W.bmp\" fill"));
 }
 
 TEST(SwayCommand, FrameIsI3Ipc)
@@ -286,6 +276,34 @@ TEST(HyprpaperRequest, SaysWhatItCanAndRefusesTheRest)
             EXPECT_EQ(*request, QByteArray(row.request));
         } else {
             EXPECT_FALSE(request.has_value()) << row.path.toStdString();
+        }
+    }
+}
+
+TEST(HyprpaperRequest, NamesTheMonitorWhenItIsOneHyprpaperReadsAsIs)
+{
+    const QString path = QStringLiteral("/home/u/#1/WallPaper@HDMI-A-1.bmp");
+    const struct
+    {
+        const char* monitor;
+        const char* request; // nullptr: refused
+    } rows[] = {
+        {"HDMI-A-1", "reload HDMI-A-1,/home/u/##1/WallPaper@HDMI-A-1.bmp"},
+        {"DP-2", "reload DP-2,/home/u/##1/WallPaper@HDMI-A-1.bmp"},
+        {"a,b", nullptr},
+        {"$mon", nullptr},
+        {"#x", nullptr},
+        {"a b", nullptr},
+        {"画面", nullptr},
+    };
+    for (const auto& row : rows) {
+        const auto request =
+            HyprpaperWallpaperSetter::reloadRequest(path, QString::fromUtf8(row.monitor));
+        if (row.request) {
+            ASSERT_TRUE(request.has_value()) << row.monitor;
+            EXPECT_EQ(*request, QByteArray(row.request));
+        } else {
+            EXPECT_FALSE(request.has_value()) << row.monitor;
         }
     }
 }

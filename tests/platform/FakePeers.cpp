@@ -18,9 +18,14 @@ var __printed = [];
 function print(x) { __printed.push(String(x)); }
 var __evil = 0;
 function evil() { __evil++; }
+// Two screens, the first one right of the second (Plasma numbers screens its own way).
+var __screens = [{x: 1920, y: 0, width: 1280, height: 1024}, {x: 0, y: 0, width: 1920, height: 1080}];
+var screenCount = __screens.length;
+function screenGeometry(screen) { return __screens[screen]; }
 var __desktops = [];
 for (var __i = 0; __i < 2; __i++) {
     __desktops.push({
+        screen: __i,
         wallpaperPlugin: "org.kde.slideshow",
         currentConfigGroup: [],
         config: {},

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -122,13 +123,18 @@ protected:
     // The keys each desktop reads, as the desktop would resolve them.
     void expectWritten(const QString& desktop, const QProcessEnvironment& env)
     {
+        expectWritten(desktop, env, m_image, QStringLiteral("'zoom'"));
+    }
+    void expectWritten(const QString& desktop, const QProcessEnvironment& env, const QString& image,
+                       const QString& option)
+    {
         if (desktop == QLatin1String("mate")) {
             EXPECT_EQ(unquote(get(QStringLiteral("org.mate.background"),
                                   QStringLiteral("picture-filename"), env)),
-                      m_image);
+                      image);
             EXPECT_EQ(
                 get(QStringLiteral("org.mate.background"), QStringLiteral("picture-options"), env),
-                QStringLiteral("'zoom'"));
+                option);
             return;
         }
         const QString schema = desktop == QLatin1String("gnome")
@@ -144,9 +150,9 @@ protected:
             // Fully escaped: plain ASCII, and it names exactly our file.
             for (const QChar c : uri)
                 EXPECT_LT(c.unicode(), 0x80);
-            EXPECT_EQ(QUrl(uri).toLocalFile(), m_image);
+            EXPECT_EQ(QUrl(uri).toLocalFile(), image);
         }
-        EXPECT_EQ(get(schema, QStringLiteral("picture-options"), env), QStringLiteral("'zoom'"));
+        EXPECT_EQ(get(schema, QStringLiteral("picture-options"), env), option);
     }
 
     QTemporaryDir m_home;
@@ -173,6 +179,37 @@ TEST_F(GSettingsTest, KeyfileBackendHoldsEachDesktopsKeys)
         expectWritten(desktop, env);
     }
     EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("config/glib-2.0/settings/keyfile"))));
+}
+
+// With several monitors the desk's one picture is the spanned canvas, laid over every monitor;
+// back to one monitor, the primary's canvas fills it as before.
+TEST_F(GSettingsTest, SeveralMonitorsGetTheSpannedCanvasSpanned)
+{
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"),
+               schemaDir(QStringLiteral("desktops"),
+                         {QStringLiteral("org.cinnamon.desktop.background.gschema.xml"),
+                          QStringLiteral("org.mate.background.gschema.xml")}));
+    const QString folder = QFileInfo(m_image).path();
+    const QString other = folder + QStringLiteral("/WallPaper@HDMI-1.bmp");
+    const QString spanned = folder + QStringLiteral("/WallPaper-spanned.bmp");
+    const QStringList several{
+        QStringLiteral("--monitor"), QStringLiteral("DP-1:0,0,1024x768:") + m_image,
+        QStringLiteral("--monitor"), QStringLiteral("HDMI-1:1024,0,800x600:") + other,
+        QStringLiteral("--spanned"), spanned};
+    const QStringList one{QStringLiteral("--monitor"),
+                          QStringLiteral("DP-1:0,0,1024x768:") + m_image};
+    for (const QString& desktop :
+         {QStringLiteral("gnome"), QStringLiteral("cinnamon"), QStringLiteral("mate")}) {
+        SCOPED_TRACE(desktop.toStdString());
+        ProcessRun r = probe(desktop, env, several);
+        ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("applied"));
+        expectWritten(desktop, env, spanned, QStringLiteral("'spanned'"));
+        r = probe(desktop, env, one);
+        ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+        expectWritten(desktop, env);
+    }
 }
 
 TEST_F(GSettingsTest, DconfOnAPrivateBusStoresTheKeys)

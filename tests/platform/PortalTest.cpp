@@ -6,10 +6,13 @@
 #include "platform/FallbackWallpaperSetter.h"
 #include "platform/linux/PortalWallpaperSetter.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace vernoa {
 namespace {
@@ -110,7 +113,13 @@ public:
         paths << imagePath;
         done(m_result);
     }
+    void applyFiles(const WallpaperFiles& files, Completion done) override
+    {
+        spannedPaths << files.spanned;
+        done(m_result);
+    }
     QStringList paths;
+    QStringList spannedPaths; // what applyFiles() was given
 
 private:
     WallpaperResult m_result;
@@ -158,6 +167,48 @@ TEST_F(PortalTest, PortalStepsInOnlyWhenTheDesktopsOwnWayFails)
                 << result.reason.toStdString();
             EXPECT_GT(result.reason.size(), row.primary.reason.size() + 1);
             EXPECT_EQ(result.backend, row.primary.backend);
+        }
+    }
+}
+
+// Every monitor's canvas goes to the desktop's own way as such; the portal, which sets one
+// picture, gets the primary's canvas only when that failed.
+TEST_F(PortalTest, EveryMonitorsCanvasGoesToTheDesktopAndThePrimarysToThePortal)
+{
+    PeerThread peer(m_bus->address(), &FakePortal::create);
+    ASSERT_TRUE(peer.startPeer());
+    auto* portal = static_cast<FakePortal*>(peer.peer());
+    portal->setResponse(0);
+    WallpaperFiles files;
+    files.primary = m_image;
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 800, 600}, m_image},
+                      {QStringLiteral("HDMI-1"), {800, 0, 640, 480}, m_dir.filePath("other.bmp")}};
+    files.spanned = m_dir.filePath(QStringLiteral("WallPaper-spanned.bmp"));
+    const WallpaperResult rows[] = {
+        WallpaperResult::applied(QStringLiteral("GNOME"), true),
+        WallpaperResult::failed(QStringLiteral("GNOME"), QStringLiteral("dconf lost it")),
+    };
+    int portalCalls = 0;
+    for (const WallpaperResult& first : rows) {
+        auto primary = std::make_unique<ScriptedSetter>(first);
+        ScriptedSetter* primaryPtr = primary.get();
+        FallbackWallpaperSetter setter(std::move(primary),
+                                       std::make_unique<PortalWallpaperSetter>(m_sut));
+        std::optional<WallpaperResult> result;
+        QEventLoop loop;
+        setter.applyFiles(files, [&](const WallpaperResult& r) {
+            result = r;
+            loop.quit();
+        });
+        if (!result)
+            loop.exec();
+        ASSERT_TRUE(result && result->ok()) << result->reason.toStdString();
+        EXPECT_EQ(primaryPtr->spannedPaths, QStringList{files.spanned});
+        EXPECT_TRUE(primaryPtr->paths.isEmpty());
+        portalCalls += first.ok() ? 0 : 1;
+        ASSERT_EQ(portal->calls().size(), portalCalls);
+        if (!first.ok()) {
+            EXPECT_EQ(portal->calls().constLast().content, m_content);
         }
     }
 }

@@ -137,6 +137,92 @@ TEST(SwayIpc, SendsOneRunCommandAndReadsTheResult)
     }
 }
 
+TEST(SwayIpc, EachOutputGetsItsOwnCanvasInOneMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WallpaperFiles files;
+    files.primary = dir.filePath(QStringLiteral("WallPaper.bmp"));
+    files.monitors = {{QStringLiteral("HEADLESS-1"), {0, 0, 1280, 720}, files.primary},
+                      {QStringLiteral("HEADLESS-2"),
+                       {1280, 0, 1600, 1200},
+                       dir.filePath(QStringLiteral("WallPaper@HEADLESS-2.bmp"))}};
+    files.spanned = dir.filePath(QStringLiteral("WallPaper-spanned.bmp"));
+    struct Row
+    {
+        QByteArray reply;
+        WallpaperOutcome expected;
+        const char* reasonPart;
+    };
+    const Row rows[] = {
+        {R"([{"success":true},{"success":true}])", WallpaperOutcome::Applied, ""},
+        {R"([{"success":true},{"success":false,"error":"Unknown output"}])",
+         WallpaperOutcome::Failed, "Unknown output"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const QString socket = dir.filePath(QStringLiteral("sway-ipc.%1.sock").arg(n++));
+        QByteArray received;
+        WallpaperResult result;
+        {
+            OneShotServer server(socket, swayPeer(&received, row.reply));
+            ASSERT_TRUE(server.ok());
+            SwayWallpaperSetter setter(socket);
+            setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+        }
+        EXPECT_EQ(result.outcome, row.expected) << result.reason.toStdString();
+        EXPECT_TRUE(result.reason.contains(QLatin1String(row.reasonPart)));
+        EXPECT_EQ(received,
+                  i3Frame(0, SwayWallpaperSetter::backgroundCommand(files.primary,
+                                                                    QStringLiteral("HEADLESS-1")) +
+                                 ';' +
+                                 SwayWallpaperSetter::backgroundCommand(
+                                     files.monitors[1].path, QStringLiteral("HEADLESS-2"))));
+        EXPECT_FALSE(received.contains("WallPaper-spanned"));
+    }
+}
+
+TEST(SwayIpc, AnOutputNameSwayWouldMisreadIsRefusedBeforeAnythingIsSent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("sway-ipc.sock"));
+    WallpaperFiles files;
+    files.primary = dir.filePath(QStringLiteral("WallPaper.bmp"));
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 800, 600}, files.primary},
+                      {QStringLiteral("x;exec touch y"), {800, 0, 800, 600}, files.primary}};
+    QByteArray received;
+    WallpaperResult result;
+    {
+        OneShotServer server(socket, swayPeer(&received, R"([{"success":true}])"));
+        ASSERT_TRUE(server.ok());
+        SwayWallpaperSetter setter(socket);
+        setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    }
+    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
+    EXPECT_TRUE(result.reason.contains(QLatin1String("x;exec touch y")));
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST(SwayIpc, APathWithALineFeedIsAFailureNamingItAndNothingIsSent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("sway-ipc.sock"));
+    const QString image = dir.filePath(QStringLiteral("line\nbreak/WallPaper.bmp"));
+    QByteArray received;
+    WallpaperResult result;
+    {
+        OneShotServer server(socket, swayPeer(&received, R"([{"success":true}])"));
+        ASSERT_TRUE(server.ok());
+        SwayWallpaperSetter setter(socket);
+        result = applyAndWait(setter, image);
+    }
+    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
+    EXPECT_TRUE(result.reason.contains(image));
+    EXPECT_TRUE(received.isEmpty());
+}
+
 TEST(SwayIpc, NoSwayListeningIsAFailure)
 {
     QTemporaryDir dir;
@@ -189,6 +275,67 @@ TEST(HyprpaperIpc, SendsReloadForEveryMonitorAndReadsTheReply)
                                 QByteArray("/\xe5\xa3\x81\xe7\xb4\x99 ##1/WallPaper.bmp"));
         if (!result.ok()) {
             EXPECT_TRUE(result.reason.contains(QString::fromUtf8(row.reply)));
+        }
+    }
+}
+
+// hyprpaper's side: each read() is one request, answered with the next of `replies` ("ok"
+// when they run out); the requests go to `received`.
+std::function<void(int)> hyprpaperPeer(QList<QByteArray>* received, QList<QByteArray> replies)
+{
+    return [received, replies](int fd) {
+        char buffer[1024];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            const QByteArray reply =
+                received->size() < replies.size() ? replies[received->size()] : "ok";
+            received->append(QByteArray(buffer, n));
+            (void)!::write(fd, reply.constData(), size_t(reply.size()));
+        }
+    };
+}
+
+TEST(HyprpaperIpc, EachMonitorGetsItsOwnCanvasOneRequestAtATime)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString signature = QStringLiteral("abc123_1700000000_42");
+    const QString socketDir = runtime.filePath(QStringLiteral("hypr/") + signature);
+    ASSERT_TRUE(QDir().mkpath(socketDir));
+    WallpaperFiles files;
+    files.primary = runtime.filePath(QStringLiteral("WallPaper.bmp"));
+    const QString other = runtime.filePath(QStringLiteral("WallPaper@HDMI-A-1.bmp"));
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 2560, 1440}, files.primary},
+                      {QStringLiteral("HDMI-A-1"), {2560, 0, 1920, 1080}, other}};
+    files.spanned = runtime.filePath(QStringLiteral("WallPaper-spanned.bmp"));
+    const QByteArray dir = QFile::encodeName(runtime.path());
+    const QList<QByteArray> expected = {"reload DP-1," + dir + "/WallPaper.bmp",
+                                        "reload HDMI-A-1," + dir + "/WallPaper@HDMI-A-1.bmp"};
+    struct Row
+    {
+        QList<QByteArray> replies;
+        WallpaperOutcome outcome;
+        qsizetype requests;
+    };
+    const Row rows[] = {
+        {{"ok", "ok"}, WallpaperOutcome::Applied, 2},
+        {{"wallpaper failed (monitor not found)"}, WallpaperOutcome::Failed, 1},
+        {{"ok", "wallpaper failed (monitor not found)"}, WallpaperOutcome::Failed, 2},
+    };
+    for (const Row& row : rows) {
+        QList<QByteArray> received;
+        WallpaperResult result;
+        {
+            OneShotServer server(socketDir + QStringLiteral("/.hyprpaper.sock"),
+                                 hyprpaperPeer(&received, row.replies));
+            ASSERT_TRUE(server.ok());
+            HyprpaperWallpaperSetter setter(runtime.path(), signature);
+            setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+        }
+        EXPECT_EQ(result.outcome, row.outcome) << result.reason.toStdString();
+        EXPECT_EQ(received, expected.mid(0, row.requests));
+        if (!result.ok()) {
+            EXPECT_TRUE(result.reason.contains(QLatin1String("monitor not found")));
         }
     }
 }

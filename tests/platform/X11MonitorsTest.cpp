@@ -93,5 +93,70 @@ TEST(PlaceCanvas, AnEmptyCanvasGoesNowhere)
     EXPECT_TRUE(placeCanvas({}, {{0, 0, 800, 600}}, {0, 0, 800, 600}).isEmpty());
 }
 
+struct OwnCase
+{
+    const char* what;
+    QList<QSize> canvases;
+    QList<QRect> monitors;
+    QRect root;
+    QList<QRect> drawn;
+    QList<QRect> visible;
+};
+
+void PrintTo(const OwnCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class PlaceMonitorCanvases : public ::testing::TestWithParam<OwnCase>
+{
+};
+
+TEST_P(PlaceMonitorCanvases, EachCanvasOnItsOwnMonitorPixelForPixel)
+{
+    const OwnCase& c = GetParam();
+    const QList<X11Placement> placed = placeMonitorCanvases(c.canvases, c.monitors, c.root);
+    ASSERT_EQ(placed.size(), c.monitors.size());
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].drawn, c.drawn[i]) << i;
+        EXPECT_EQ(placed[i].visible, c.visible[i]) << i;
+        EXPECT_TRUE(placed[i].visible.isEmpty() || c.root.contains(placed[i].visible)) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, PlaceMonitorCanvases,
+    ::testing::Values(
+        OwnCase{"the primary on the right, a smaller one on the left",
+                {{1280, 720}, {800, 600}},
+                {{800, 0, 1280, 720}, {0, 0, 800, 600}},
+                {0, 0, 2080, 720},
+                {{800, 0, 1280, 720}, {0, 0, 800, 600}},
+                {{800, 0, 1280, 720}, {0, 0, 800, 600}}},
+        OwnCase{"a monitor left of and above the primary: the desk's top-left is the root's origin",
+                {{1920, 1080}, {1024, 768}},
+                {{0, 0, 1920, 1080}, {-1024, -200, 1024, 768}},
+                {0, 0, 2944, 1280},
+                {{1024, 200, 1920, 1080}, {0, 0, 1024, 768}},
+                {{1024, 200, 1920, 1080}, {0, 0, 1024, 768}}},
+        OwnCase{"a monitor partly outside the root window is cut at the root",
+                {{800, 600}, {800, 600}},
+                {{0, 0, 800, 600}, {800, 0, 800, 600}},
+                {0, 0, 1200, 600},
+                {{0, 0, 800, 600}, {800, 0, 800, 600}},
+                {{0, 0, 800, 600}, {800, 0, 400, 600}}},
+        OwnCase{"a canvas of another size is centred on its monitor and cut there",
+                {{640, 480}, {1000, 200}},
+                {{0, 0, 640, 480}, {640, 0, 800, 600}},
+                {0, 0, 1440, 600},
+                {{0, 0, 640, 480}, {540, 200, 1000, 200}},
+                {{0, 0, 640, 480}, {640, 200, 800, 200}}},
+        OwnCase{"a monitor wholly outside the root window shows nothing",
+                {{800, 600}, {800, 600}},
+                {{0, 0, 800, 600}, {5000, 0, 800, 600}},
+                {0, 0, 800, 600},
+                {{0, 0, 800, 600}, {5000, 0, 800, 600}},
+                {{0, 0, 800, 600}, {}}}));
+
 } // namespace
 } // namespace vernoa

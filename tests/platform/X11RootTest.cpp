@@ -251,6 +251,115 @@ TEST(X11Root, SessionSetterUsesTheRootWindowOfABareXSession)
     EXPECT_TRUE(none.reason.contains(bmp));
 }
 
+// Two monitors' canvases in `dir`, the second monitor left of and above the primary; the
+// server's root window (1000 x 500) is the desk.
+WallpaperFiles twoMonitorFiles(const QTemporaryDir& dir, QImage* primary, QImage* other)
+{
+    WallpaperFiles files;
+    files.primary = dir.filePath(QStringLiteral("WallPaper.bmp"));
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 600, 400}, files.primary},
+                      {QStringLiteral("HDMI-1"),
+                       {-400, -100, 300, 250},
+                       dir.filePath(QStringLiteral("WallPaper@HDMI-1.bmp"))}};
+    files.spanned = dir.filePath(QStringLiteral("WallPaper-spanned.bmp"));
+    files.desk = {-400, -100, 1000, 500};
+    *primary = writeBmp(files.primary, {600, 400}, 11);
+    *other = writeBmp(files.monitors[1].path, {300, 250}, 12);
+    writeBmp(files.spanned, {1000, 500}, 13); // not for the root window
+    return files;
+}
+
+// How many pixels of the root pixmap differ from each canvas on its monitor, black elsewhere.
+qsizetype differingFromCanvases(const QByteArray& display, const QImage& primary,
+                                const QImage& other)
+{
+    Observer observer(display);
+    int depth = 0;
+    const QByteArray got = observer.pixels(observer.property("_XROOTPMAP_ID"), depth);
+    if (got.size() != qsizetype(1000) * 500 * 4)
+        return -1;
+    const QRect primaryAt(400, 100, 600, 400);
+    const QRect otherAt(0, 0, 300, 250);
+    qsizetype differing = 0;
+    for (int y = 0; y < 500; ++y) {
+        for (int x = 0; x < 1000; ++x) {
+            QRgb want = 0;
+            if (primaryAt.contains(x, y))
+                want = primary.pixel(x - primaryAt.x(), y - primaryAt.y());
+            else if (otherAt.contains(x, y))
+                want = other.pixel(x - otherAt.x(), y - otherAt.y());
+            quint32 v = 0;
+            std::memcpy(&v, got.constData() + (qsizetype(y) * 1000 + x) * 4, 4);
+            differing += (v & 0xffffffu) != (want & 0xffffffu);
+        }
+    }
+    return differing;
+}
+
+// Each monitor's canvas on its own part of the root window, pixel for pixel; between and
+// around the monitors black. The monitors' geometry comes with the files, here with a monitor
+// left of and above the primary.
+TEST(X11Root, EachMonitorShowsItsOwnCanvasPixelForPixel)
+{
+    XvfbServer xvfb(QStringLiteral("1000x500x24"));
+    if (!xvfb.start())
+        GTEST_SKIP() << xvfb.error().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage primary;
+    QImage other;
+    const WallpaperFiles files = twoMonitorFiles(dir, &primary, &other);
+
+    X11RootWallpaperSetter setter(xvfb.display().toLatin1());
+    WallpaperResult result;
+    setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_FALSE(result.persistent);
+    EXPECT_EQ(differingFromCanvases(xvfb.display().toLatin1(), primary, other), 0);
+}
+
+// The setter the program uses hands every monitor's canvas to the backend it picks.
+TEST(X11Root, SessionSetterGivesEveryMonitorItsCanvas)
+{
+    XvfbServer xvfb(QStringLiteral("1000x500x24"));
+    if (!xvfb.start())
+        GTEST_SKIP() << xvfb.error().toStdString();
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY",
+          "XDG_SESSION_TYPE", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"})
+        qunsetenv(name);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    qputenv("DISPLAY", xvfb.display().toLatin1());
+    QTemporaryDir dir;
+    QImage primary;
+    QImage other;
+    const WallpaperFiles files = twoMonitorFiles(dir, &primary, &other);
+
+    SessionWallpaperSetter setter;
+    WallpaperResult result;
+    setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    qunsetenv("DISPLAY");
+    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_EQ(result.backend, X11RootWallpaperSetter().backendName());
+    EXPECT_EQ(differingFromCanvases(xvfb.display().toLatin1(), primary, other), 0);
+}
+
+TEST(X11Root, AMonitorCanvasThatCannotBeReadIsAFailureNamingIt)
+{
+    QTemporaryDir dir;
+    WallpaperFiles files;
+    files.primary = dir.filePath(QStringLiteral("WallPaper.bmp"));
+    writeBmp(files.primary, {64, 48}, 1);
+    const QString missing = dir.filePath(QStringLiteral("WallPaper@HDMI-1.bmp"));
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 64, 48}, files.primary},
+                      {QStringLiteral("HDMI-1"), {64, 0, 64, 48}, missing}};
+    X11RootWallpaperSetter setter(":65533");
+    WallpaperResult result;
+    setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
+    EXPECT_TRUE(result.reason.contains(missing)) << result.reason.toStdString();
+}
+
 TEST(X11Root, NoServerIsAFailureWithAReason)
 {
     X11RootWallpaperSetter setter(":65533");

@@ -134,6 +134,53 @@ TEST_F(XfconfTest, ExistingBackdropsAreAllUpdatedAndOtherKeysKept)
     EXPECT_EQ(stored.size(), 6);
 }
 
+// With several monitors each monitor's backdrops get its own canvas; backdrops of monitors that
+// are not connected now keep showing the primary's.
+TEST_F(XfconfTest, EachMonitorGetsItsOwnCanvas)
+{
+    const QString old = QStringLiteral("/usr/share/backgrounds/xfce/xfce-blue.jpg");
+    seed(QStringLiteral("xfwm4"), QStringLiteral("/general/workspace_count"), 2);
+    seed(QStringLiteral("xfce4-desktop"),
+         QStringLiteral("/backdrop/screen0/monitorHDMI2/workspace1/last-image"), old);
+    seed(QStringLiteral("xfce4-desktop"),
+         QStringLiteral("/backdrop/screen0/monitorGone-3/workspace0/last-image"), old);
+    seed(QStringLiteral("xfce4-desktop"), QStringLiteral("/backdrop/screen0/monitor0/image-path"),
+         old);
+    WallpaperFiles files;
+    files.primary = m_home.filePath(QStringLiteral("WallPaper.bmp"));
+    const QString other = m_home.filePath(QStringLiteral("WallPaper@HDMI_2.bmp"));
+    files.monitors = {{QStringLiteral("DP-1"), {0, 0, 1920, 1080}, files.primary},
+                      {QStringLiteral("HDMI 2"), {1920, 0, 1280, 1024}, other}};
+    files.spanned = m_home.filePath(QStringLiteral("WallPaper-spanned.bmp"));
+
+    XfconfWallpaperSetter setter(m_sut, {QStringLiteral("DP-1")});
+    WallpaperResult result;
+    setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
+    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+
+    const QVariantMap stored = backdrop();
+    const struct
+    {
+        const char* monitor;
+        int workspace;
+        QString image;
+    } rows[] = {{"DP-1", 0, files.primary},
+                {"DP-1", 1, files.primary},
+                {"HDMI2", 0, other},
+                {"HDMI2", 1, other},
+                {"Gone-3", 0, files.primary}};
+    for (const auto& row : rows) {
+        const QString prefix = QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/")
+                                   .arg(QLatin1String(row.monitor))
+                                   .arg(row.workspace);
+        EXPECT_EQ(stored.value(prefix + QStringLiteral("last-image")), row.image)
+            << prefix.toStdString();
+        EXPECT_EQ(stored.value(prefix + QStringLiteral("image-style")), 5) << prefix.toStdString();
+    }
+    EXPECT_EQ(stored.value(QStringLiteral("/backdrop/screen0/monitor0/image-path")), files.primary);
+    EXPECT_EQ(stored.size(), 2 * 5 + 1);
+}
+
 TEST_F(XfconfTest, NoXfconfOnTheBusIsAFailure)
 {
     // A bus on which nothing can be started: an Xfce session whose xfconfd is gone.

@@ -59,15 +59,17 @@ const char* GSettingsWallpaperSetter::schemaId(Desktop desktop)
     return "";
 }
 
-QList<GSettingsWallpaperSetter::Write> GSettingsWallpaperSetter::writesFor(Desktop desktop,
-                                                                           const QString& imagePath)
+QList<GSettingsWallpaperSetter::Write>
+GSettingsWallpaperSetter::writesFor(Desktop desktop, const QString& imagePath, Placement placement)
 {
     // A percent-encoded file URI: Japanese folder names become UTF-8 escapes, which the shell
     // turns back into the same file.
     const QByteArray uri = QUrl::fromLocalFile(imagePath).toEncoded();
     // The canvas already has the screen's size; "zoom" shows it 1:1 and, should the sizes
-    // differ by a pixel, still fills the screen without a border.
-    const QByteArray zoom = QByteArrayLiteral("zoom");
+    // differ by a pixel, still fills the screen without a border. The spanned canvas has the
+    // desk's size; "spanned" shows it 1:1 over every monitor.
+    const QByteArray zoom =
+        placement == Placement::Spanned ? QByteArrayLiteral("spanned") : QByteArrayLiteral("zoom");
     switch (desktop) {
     case Desktop::Gnome:
         // GNOME 42 and later show picture-uri-dark in the dark style: set both, or dark-style
@@ -86,6 +88,18 @@ QList<GSettingsWallpaperSetter::Write> GSettingsWallpaperSetter::writesFor(Deskt
 
 void GSettingsWallpaperSetter::apply(const QString& imagePath, Completion done)
 {
+    write(imagePath, Placement::OneMonitor, std::move(done));
+}
+
+void GSettingsWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
+{
+    if (files.severalMonitors() && !files.spanned.isEmpty())
+        return write(files.spanned, Placement::Spanned, std::move(done));
+    write(files.primary, Placement::OneMonitor, std::move(done));
+}
+
+void GSettingsWallpaperSetter::write(const QString& imagePath, Placement placement, Completion done)
+{
     const QString name = backendName();
     const char* id = schemaId(m_desktop);
 
@@ -100,7 +114,7 @@ void GSettingsWallpaperSetter::apply(const QString& imagePath, Completion done)
                       .arg(QLatin1String(id))));
     }
 
-    QList<Write> writes = writesFor(m_desktop, imagePath);
+    QList<Write> writes = writesFor(m_desktop, imagePath, placement);
     for (qsizetype i = writes.size() - 1; i >= 0; --i) {
         if (g_settings_schema_has_key(schema.get(), writes[i].key))
             continue;

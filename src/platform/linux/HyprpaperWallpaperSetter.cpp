@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 namespace vernoa {
 
@@ -30,8 +31,12 @@ QStringList HyprpaperWallpaperSetter::socketPaths() const
     return paths;
 }
 
-std::optional<QByteArray> HyprpaperWallpaperSetter::reloadRequest(const QString& imagePath)
+std::optional<QByteArray> HyprpaperWallpaperSetter::reloadRequest(const QString& imagePath,
+                                                                  const QString& monitor)
 {
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.-]*$"));
+    if (!plainName.match(monitor).hasMatch())
+        return std::nullopt;
     const QByteArray path = QFile::encodeName(imagePath);
     QByteArray escaped;
     for (const char ch : path) {
@@ -46,22 +51,52 @@ std::optional<QByteArray> HyprpaperWallpaperSetter::reloadRequest(const QString&
     if (escaped.isEmpty() || escaped.front() == ' ' || escaped.back() == ' ')
         return std::nullopt;
     // The empty monitor before the comma means every monitor.
-    const QByteArray request = QByteArrayLiteral("reload ,") + escaped;
+    const QByteArray request = QByteArrayLiteral("reload ") + monitor.toLatin1() + ',' + escaped;
     if (request.size() > kMaxRequest)
         return std::nullopt;
     return request;
 }
 
+WallpaperResult HyprpaperWallpaperSetter::unsayable(const QString& imagePath,
+                                                    const QString& monitor) const
+{
+    return WallpaperResult::failed(
+        backendName(),
+        monitor.isEmpty()
+            ? QStringLiteral("hyprpaper にはこのファイル名を渡せません（コンマ、$、{}、\\、"
+                             "改行などを含むか、長すぎます）: %1")
+                  .arg(imagePath)
+            : QStringLiteral("hyprpaper にはこのモニター名とファイル名を渡せません（コンマ、$、"
+                             "{}、\\、改行などを含むか、長すぎます）: %1, %2")
+                  .arg(monitor, imagePath));
+}
+
 void HyprpaperWallpaperSetter::apply(const QString& imagePath, Completion done)
 {
-    const QString name = backendName();
     const std::optional<QByteArray> request = reloadRequest(imagePath);
-    if (!request) {
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("hyprpaper にはこのファイル名を渡せません（コンマ、$、{}、\\、"
-                                 "改行などを含むか、長すぎます）: %1")
-                      .arg(imagePath)));
+    if (!request)
+        return done(unsayable(imagePath, QString()));
+    send({*request}, std::move(done));
+}
+
+void HyprpaperWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
+{
+    if (!files.severalMonitors())
+        return apply(files.primary, std::move(done));
+    QList<QByteArray> requests;
+    for (const MonitorCanvas& canvas : files.monitors) {
+        const std::optional<QByteArray> request =
+            canvas.monitor.isEmpty() ? std::nullopt : reloadRequest(canvas.path, canvas.monitor);
+        if (!request)
+            return done(unsayable(canvas.path, canvas.monitor));
+        requests << *request;
     }
+    send(requests, std::move(done));
+}
+
+void HyprpaperWallpaperSetter::send(const QList<QByteArray>& requests, Completion done)
+{
+    const QString name = backendName();
     QString socketPath;
     for (const QString& candidate : socketPaths()) {
         if (QFileInfo::exists(candidate)) {
@@ -83,23 +118,27 @@ void HyprpaperWallpaperSetter::apply(const QString& imagePath, Completion done)
             WallpaperResult::failed(name, QStringLiteral("hyprpaper (%1) に接続できません: %2")
                                               .arg(socketPath, socket.errorString())));
     }
-    // One write: hyprpaper takes whatever a single read() returns as the request.
-    socket.write(*request);
-    if (!socket.waitForBytesWritten(kTimeoutMs) || !socket.waitForReadyRead(kTimeoutMs)) {
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("hyprpaper から返事がありません: %1").arg(socket.errorString())));
+    for (const QByteArray& request : requests) {
+        // One write: hyprpaper takes whatever a single read() returns as the request; the next
+        // one goes only after its reply, so two never arrive in one read().
+        socket.write(request);
+        if (!socket.waitForBytesWritten(kTimeoutMs) || !socket.waitForReadyRead(kTimeoutMs)) {
+            return done(WallpaperResult::failed(
+                name,
+                QStringLiteral("hyprpaper から返事がありません: %1").arg(socket.errorString())));
+        }
+        // hyprpaper writes its short reply ("ok" or the error) at once and then waits for the
+        // next request on the same connection, so there is no end mark to wait for.
+        const QByteArray reply = socket.readAll();
+        if (reply.trimmed() != "ok") {
+            qCWarning(lcHyprland) << "hyprpaper refused:" << request << reply;
+            return done(WallpaperResult::failed(
+                name, QStringLiteral("hyprpaper が壁紙の設定を受け付けませんでした: %1")
+                          .arg(QString::fromUtf8(reply.trimmed()))));
+        }
     }
-    // hyprpaper writes its short reply ("ok" or the error) at once and then waits for the
-    // next request on the same connection, so there is no end mark to wait for.
-    const QByteArray reply = socket.readAll();
     socket.disconnectFromServer();
-    if (reply.trimmed() != "ok") {
-        qCWarning(lcHyprland) << "hyprpaper refused:" << reply;
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("hyprpaper が壁紙の設定を受け付けませんでした: %1")
-                      .arg(QString::fromUtf8(reply.trimmed()))));
-    }
-    qCDebug(lcHyprland) << "set" << imagePath;
+    qCDebug(lcHyprland) << "set" << requests.size() << "wallpapers";
     done(WallpaperResult::applied(name, false));
 }
 

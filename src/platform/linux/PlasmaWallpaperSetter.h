@@ -7,7 +7,8 @@
 namespace vernoa {
 
 // KDE Plasma 5 and 6: a desktop script sent to plasmashell (org.kde.PlasmaShell.evaluateScript)
-// that puts every desktop on the image wallpaper plugin with our picture.
+// that puts every desktop on the image wallpaper plugin with our picture; with several
+// monitors, each desktop (one per screen) with its screen's canvas.
 //
 // Plasma 6 reloads a picture whose file was replaced under the same name. Plasma 5 ignores a
 // path it already shows, so it is given a path that changes every time (WallpaperAlias).
@@ -25,10 +26,13 @@ public:
     QString backendName() const override;
     bool persistsAcrossRestart() const override { return true; }
     void apply(const QString& imagePath, Completion done) override;
+    void applyFiles(const WallpaperFiles& files, Completion done) override;
 
     // The script for one picture. The file's URL enters it only as a string literal made by
     // javaScriptString(), so no file name can change what the script does.
     static QString script(const QString& imagePath);
+    // The script for a canvas per monitor, the primary's first; the URLs enter it the same way.
+    static QString script(const QList<MonitorCanvas>& canvases);
     // A double-quoted JavaScript string literal of text, pure ASCII: quotes, backslashes and
     // control characters escaped, everything outside ASCII as \uXXXX (so U+2028 and U+2029,
     // line ends to older JavaScript, can never end the literal).
@@ -38,6 +42,9 @@ public:
     static constexpr int kFillModeCrop = 2;
 
 private:
+    // Sends the script for the files' canvases (one: script(path)).
+    void send(const WallpaperFiles& files, Completion done);
+
     PathMode m_mode;
     QDBusConnection m_bus;
 };

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <cstring>
 
@@ -33,11 +34,18 @@ SwayWallpaperSetter::SwayWallpaperSetter(QString socketPath) : m_socketPath(std:
 {
 }
 
-QByteArray SwayWallpaperSetter::backgroundCommand(const QString& imagePath)
+bool SwayWallpaperSetter::plainOutputName(const QString& output)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    return plain.match(output).hasMatch();
+}
+
+QByteArray SwayWallpaperSetter::backgroundCommand(const QString& imagePath, const QString& output)
 {
     // Byte by byte (UTF-8): bytes of multi-byte characters are never special to either parser.
-    // For each byte, what wordexp must see, then escaped for sway's double-quoted word, in
-    // which sway turns \\ into \, \" into ", \n into a line feed, and leaves \$ alone.
+    // sway 1.7 takes the double-quoted word as it is, backslashes included (it resolves no
+    // escapes in it, seen on the real sway), so each byte is written as wordexp must see it.
+    // A line feed cannot be written at all: sway turns it into a command separator.
     QByteArray word;
     for (const char ch : QFile::encodeName(imagePath)) {
         const auto b = static_cast<unsigned char>(ch);
@@ -46,27 +54,23 @@ QByteArray SwayWallpaperSetter::backgroundCommand(const QString& imagePath)
         if (plain) {
             word += ch;
         } else if (b == '\n') {
-            // A backslash before a line feed would join lines in wordexp; quote it instead.
-            word += "'\\n'";
+            return {};
         } else if (b == '$') {
-            // sway replaces $name with its variables even inside quotes, unless a single
-            // backslash precedes it, which a doubled one would not be: quote it for wordexp
+            // sway replaces $name with its variables even inside quotes: quote it for wordexp
             // and leave sway a lone '$' it cannot read as a variable name.
             word += "'$'";
-        } else if (b == '\\' || b == '"') {
-            // wordexp: \\ or \"; sway: each of those two characters escaped again.
-            word += "\\\\\\";
-            word += ch;
         } else {
-            // wordexp: a backslash before the character makes it literal; sway: \\ is \.
-            // Spaces included: an escaped space never forms the double space that sway
-            // rewrites before wordexp.
-            word += "\\\\";
+            // wordexp: a backslash before the character makes it literal; sway's word stays
+            // whole, as it never ends at an escaped quote or separator. Spaces included: an
+            // escaped space never forms the double space that sway rewrites before wordexp.
+            word += '\\';
             word += ch;
         }
     }
     // "fill": scaled and cropped, 1:1 for a canvas of the screen's size.
-    return QByteArrayLiteral("output * bg \"") + word + QByteArrayLiteral("\" fill");
+    const QByteArray target = output.isEmpty() ? QByteArrayLiteral("*") : output.toUtf8();
+    return QByteArrayLiteral("output ") + target + QByteArrayLiteral(" bg \"") + word +
+           QByteArrayLiteral("\" fill");
 }
 
 QByteArray SwayWallpaperSetter::frame(quint32 type, const QByteArray& payload)
@@ -81,6 +85,42 @@ QByteArray SwayWallpaperSetter::frame(quint32 type, const QByteArray& payload)
 
 void SwayWallpaperSetter::apply(const QString& imagePath, Completion done)
 {
+    const QByteArray command = backgroundCommand(imagePath);
+    if (command.isEmpty())
+        return done(lineBreakInPath(imagePath));
+    runCommands(command, imagePath, std::move(done));
+}
+
+WallpaperResult SwayWallpaperSetter::lineBreakInPath(const QString& imagePath) const
+{
+    return WallpaperResult::failed(
+        backendName(),
+        QStringLiteral("sway には改行を含むパスの壁紙を設定できません: %1").arg(imagePath));
+}
+
+void SwayWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
+{
+    if (!files.severalMonitors())
+        return apply(files.primary, std::move(done));
+    QByteArrayList commands;
+    for (const MonitorCanvas& canvas : files.monitors) {
+        if (!plainOutputName(canvas.monitor)) {
+            return done(WallpaperResult::failed(
+                backendName(),
+                QStringLiteral("sway の出力名「%1」に壁紙を設定できません。").arg(canvas.monitor)));
+        }
+        const QByteArray command = backgroundCommand(canvas.path, canvas.monitor);
+        if (command.isEmpty())
+            return done(lineBreakInPath(canvas.path));
+        commands << command;
+    }
+    // One message, so every output changes together.
+    runCommands(commands.join(';'), files.primary, std::move(done));
+}
+
+void SwayWallpaperSetter::runCommands(const QByteArray& commands, const QString& what,
+                                      Completion done)
+{
     const QString name = backendName();
     if (m_socketPath.isEmpty()) {
         return done(WallpaperResult::unsupported(
@@ -92,7 +132,7 @@ void SwayWallpaperSetter::apply(const QString& imagePath, Completion done)
         return done(WallpaperResult::failed(name, QStringLiteral("sway (%1) に接続できません: %2")
                                                       .arg(m_socketPath, socket.errorString())));
     }
-    socket.write(frame(kRunCommand, backgroundCommand(imagePath)));
+    socket.write(frame(kRunCommand, commands));
     if (!socket.waitForBytesWritten(kTimeoutMs)) {
         return done(WallpaperResult::failed(
             name, QStringLiteral("sway に命令を送れません: %1").arg(socket.errorString())));
@@ -128,7 +168,7 @@ void SwayWallpaperSetter::apply(const QString& imagePath, Completion done)
         return done(
             WallpaperResult::failed(name, QStringLiteral("sway から正しい返事がありません。")));
     }
-    qCDebug(lcSway) << "set" << imagePath;
+    qCDebug(lcSway) << "set" << what;
     done(WallpaperResult::applied(name, false));
 }
 

@@ -3,7 +3,9 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -34,6 +36,35 @@ XfconfWallpaperSetter::XfconfWallpaperSetter(const QDBusConnection& bus, QString
 }
 
 void XfconfWallpaperSetter::apply(const QString& imagePath, Completion done)
+{
+    write(
+        m_screenNames, [&imagePath](const QString&) { return imagePath; }, std::move(done));
+}
+
+void XfconfWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
+{
+    if (!files.severalMonitors())
+        return apply(files.primary, std::move(done));
+    QStringList screens;
+    QHash<QString, QString> canvasOf; // by the name xfdesktop gives the monitor
+    for (const MonitorCanvas& canvas : files.monitors) {
+        screens << canvas.monitor;
+        canvasOf.insert(monitorId(canvas.monitor), canvas.path);
+    }
+    // A backdrop of a monitor that is not connected now (or one named by its index) shows the
+    // primary's canvas, as with one monitor.
+    write(
+        screens, [&](const QString& monitor) { return canvasOf.value(monitor, files.primary); },
+        std::move(done));
+}
+
+QString XfconfWallpaperSetter::monitorId(const QString& screenName)
+{
+    return QString(screenName).remove(QLatin1Char(' '));
+}
+
+void XfconfWallpaperSetter::write(const QStringList& screenNames, const PathFor& pathFor,
+                                  Completion done)
 {
     const QString name = backendName();
     const auto dbusFailure = [&](const QDBusMessage& reply) {
@@ -89,11 +120,10 @@ void XfconfWallpaperSetter::apply(const QString& imagePath, Completion done)
         workspaceNumbers
             << unwrap(existing.value(QStringLiteral("/backdrop/single-workspace-number"))).toInt();
     const QStringList screens =
-        m_screenNames.isEmpty() ? QStringList{QStringLiteral("0")} : m_screenNames;
+        screenNames.isEmpty() ? QStringList{QStringLiteral("0")} : screenNames;
     for (const QString& screen : screens) {
         for (int w : std::as_const(workspaceNumbers)) {
-            const QString prefix = QStringLiteral("/backdrop/screen0/monitor") +
-                                   QString(screen).remove(QLatin1Char(' ')) +
+            const QString prefix = QStringLiteral("/backdrop/screen0/monitor") + monitorId(screen) +
                                    QStringLiteral("/workspace") + QString::number(w);
             prefixes << prefix;
             imageKeys << prefix + QStringLiteral("/last-image");
@@ -112,8 +142,11 @@ void XfconfWallpaperSetter::apply(const QString& imagePath, Completion done)
     };
     // Never blank the property first to force a reload: xfdesktop 4.20 misbehaves on that,
     // and the replaced file already makes it reload.
+    // /backdrop/screen0/monitor<name>/…: the monitor's own canvas.
+    static const QRegularExpression monitorOfKey(
+        QStringLiteral("^/backdrop/screen[0-9]+/monitor([^/]+)/"));
     for (const QString& key : std::as_const(sortedKeys)) {
-        const QDBusMessage reply = set(key, imagePath);
+        const QDBusMessage reply = set(key, pathFor(monitorOfKey.match(key).captured(1)));
         if (reply.type() != QDBusMessage::ReplyMessage)
             return done(dbusFailure(reply));
     }
@@ -123,7 +156,7 @@ void XfconfWallpaperSetter::apply(const QString& imagePath, Completion done)
         if (reply.type() != QDBusMessage::ReplyMessage)
             return done(dbusFailure(reply));
     }
-    qCDebug(lcXfce) << "set" << sortedKeys.size() << "backdrops to" << imagePath;
+    qCDebug(lcXfce) << "set" << sortedKeys.size() << "backdrops";
     done(WallpaperResult::applied(name, true));
 }
 

@@ -70,4 +70,22 @@ QList<X11Placement> placeCanvas(QSize canvas, const QList<QRect>& monitors, QRec
     return out;
 }
 
+QList<X11Placement> placeMonitorCanvases(const QList<QSize>& canvases, const QList<QRect>& monitors,
+                                         QRect root)
+{
+    QPoint origin;
+    for (const QRect& monitor : monitors)
+        origin = QPoint(std::min(origin.x(), monitor.x()), std::min(origin.y(), monitor.y()));
+    QList<X11Placement> out;
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const QRect monitor = monitors[i].translated(-origin);
+        const QSize size = i < canvases.size() ? canvases[i] : QSize();
+        const QRect drawn(monitor.x() + (monitor.width() - size.width()) / 2,
+                          monitor.y() + (monitor.height() - size.height()) / 2, size.width(),
+                          size.height());
+        out.append({monitor, drawn, size.isEmpty() ? QRect() : drawn & monitor & root});
+    }
+    return out;
+}
+
 } // namespace vernoa

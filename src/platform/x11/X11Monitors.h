@@ -32,4 +32,12 @@ struct X11Placement
 };
 QList<X11Placement> placeCanvas(QSize canvas, const QList<QRect>& monitors, QRect root);
 
+// Where each monitor's own canvas goes: 1:1, centred on its monitor (it was composed at that
+// monitor's size), cut at the monitor and the root window. `monitors` are in the desk's
+// coordinates, which may reach left of or above 0,0; the root window's origin is then the
+// desk's top-left. One placement per monitor, in order; `visible` is empty for a monitor
+// outside the root window.
+QList<X11Placement> placeMonitorCanvases(const QList<QSize>& canvases, const QList<QRect>& monitors,
+                                         QRect root);
+
 } // namespace vernoa

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace vernoa {
@@ -120,37 +121,28 @@ QByteArray serverRows(const QImage& image, int firstRow, int rows, const PixelLa
     }
     return out;
 }
-} // namespace
-
-X11RootWallpaperSetter::X11RootWallpaperSetter(QByteArray displayName)
-    : m_displayName(std::move(displayName))
+// A picture and where it goes on the root window: scaled to `drawn`, the part in `visible`.
+struct RootPiece
 {
-}
+    QImage image;
+    QRect drawn;
+    QRect visible;
+};
+using PiecesFor = std::function<QList<RootPiece>(xcb_connection_t*, xcb_window_t, QRect root)>;
 
-void X11RootWallpaperSetter::apply(const QString& imagePath, Completion done)
+// A new root pixmap, black, with each piece drawn where it goes, published and shown.
+WallpaperResult paintRoot(const QString& name, const QByteArray& displayName,
+                          const PiecesFor& piecesFor)
 {
-    QImageReader reader(imagePath);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        return done(WallpaperResult::failed(backendName(),
-                                            QStringLiteral("壁紙の画像 %1 を読み込めません: %2")
-                                                .arg(imagePath, reader.errorString())));
-    }
-    done(applyImage(image));
-}
-
-WallpaperResult X11RootWallpaperSetter::applyImage(const QImage& source)
-{
-    const QString name = backendName();
     int screenNumber = 0;
     std::unique_ptr<xcb_connection_t, ConnectionCloser> conn(
-        xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber));
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber));
     xcb_connection_t* c = conn.get();
     if (xcb_connection_has_error(c)) {
         return WallpaperResult::failed(
             name, QStringLiteral("X サーバー %1 に接続できません。")
-                      .arg(m_displayName.isEmpty() ? QString::fromLocal8Bit(qgetenv("DISPLAY"))
-                                                   : QString::fromLocal8Bit(m_displayName)));
+                      .arg(displayName.isEmpty() ? QString::fromLocal8Bit(qgetenv("DISPLAY"))
+                                                 : QString::fromLocal8Bit(displayName)));
     }
     const xcb_setup_t* setup = xcb_get_setup(c);
     auto screens = xcb_setup_roots_iterator(setup);
@@ -166,7 +158,6 @@ WallpaperResult X11RootWallpaperSetter::applyImage(const QImage& source)
             name,
             QStringLiteral("画面の色深度 %1 ビットには対応していません。").arg(screen->root_depth));
     }
-    const QImage image = source.convertToFormat(layout.format);
     const xcb_window_t root = screen->root;
     const uint16_t rootWidth = screen->width_in_pixels;
     const uint16_t rootHeight = screen->height_in_pixels;
@@ -179,23 +170,19 @@ WallpaperResult X11RootWallpaperSetter::applyImage(const QImage& source)
     const xcb_rectangle_t whole{0, 0, rootWidth, rootHeight};
     xcb_poly_fill_rectangle(c, pixmap, gc, 1, &whole);
 
-    // Requests are limited in size; send the picture in bands of rows that fit.
+    // Requests are limited in size; send each picture in bands of rows that fit.
     const uint32_t maxRequestBytes = xcb_get_maximum_request_length(c) * 4;
     const QRect rootRect(0, 0, rootWidth, rootHeight);
-    QList<QRect> monitors;
-    for (const X11Monitor& m : x11Monitors(c, root))
-        monitors << m.rect;
-    if (monitors.isEmpty())
-        monitors << rootRect;
-    for (const X11Placement& place : placeCanvas(image.size(), monitors, rootRect)) {
+    for (const RootPiece& piece : piecesFor(c, root, rootRect)) {
         const QImage drawn =
-            place.drawn.size() == image.size()
-                ? image
-                : image.scaled(place.drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            piece.drawn.size() == piece.image.size()
+                ? piece.image.convertToFormat(layout.format)
+                : piece.image.convertToFormat(layout.format)
+                      .scaled(piece.drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                       .convertToFormat(layout.format);
-        const QImage part = place.visible == place.drawn
+        const QImage part = piece.visible == piece.drawn
                                 ? drawn
-                                : drawn.copy(place.visible.translated(-place.drawn.topLeft()));
+                                : drawn.copy(piece.visible.translated(-piece.drawn.topLeft()));
         const int pad = std::max(layout.scanlinePad, 8);
         const int stride = ((part.width() * layout.bitsPerPixel + pad - 1) / pad) * pad / 8;
         const int rowsPerRequest = std::max(1, int((maxRequestBytes - 64) / uint32_t(stride)));
@@ -204,7 +191,7 @@ WallpaperResult X11RootWallpaperSetter::applyImage(const QImage& source)
             const QByteArray data = serverRows(part, y, rows, layout);
             xcb_put_image(
                 c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(part.width()), uint16_t(rows),
-                int16_t(place.visible.x()), int16_t(place.visible.y() + y), 0, screen->root_depth,
+                int16_t(piece.visible.x()), int16_t(piece.visible.y() + y), 0, screen->root_depth,
                 uint32_t(data.size()), reinterpret_cast<const uint8_t*>(data.constData()));
         }
     }
@@ -250,6 +237,74 @@ WallpaperResult X11RootWallpaperSetter::applyImage(const QImage& source)
     }
     qCDebug(lcX11) << "root pixmap" << Qt::hex << pixmap;
     return WallpaperResult::applied(name, false);
+}
+
+} // namespace
+
+X11RootWallpaperSetter::X11RootWallpaperSetter(QByteArray displayName)
+    : m_displayName(std::move(displayName))
+{
+}
+
+void X11RootWallpaperSetter::apply(const QString& imagePath, Completion done)
+{
+    QImageReader reader(imagePath);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        return done(WallpaperResult::failed(backendName(),
+                                            QStringLiteral("壁紙の画像 %1 を読み込めません: %2")
+                                                .arg(imagePath, reader.errorString())));
+    }
+    done(applyImage(image));
+}
+
+WallpaperResult X11RootWallpaperSetter::applyImage(const QImage& source)
+{
+    return paintRoot(backendName(), m_displayName,
+                     [&source](xcb_connection_t* c, xcb_window_t root, QRect rootRect) {
+                         QList<QRect> monitors;
+                         for (const X11Monitor& m : x11Monitors(c, root))
+                             monitors << m.rect;
+                         if (monitors.isEmpty())
+                             monitors << rootRect;
+                         QList<RootPiece> pieces;
+                         for (const X11Placement& place :
+                              placeCanvas(source.size(), monitors, rootRect))
+                             pieces.append({source, place.drawn, place.visible});
+                         return pieces;
+                     });
+}
+
+void X11RootWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
+{
+    if (!files.severalMonitors())
+        return apply(files.primary, std::move(done));
+    QList<QImage> canvases;
+    QList<QRect> monitors;
+    for (const MonitorCanvas& canvas : files.monitors) {
+        QImageReader reader(canvas.path);
+        QImage image = reader.read();
+        if (image.isNull()) {
+            return done(WallpaperResult::failed(backendName(),
+                                                QStringLiteral("壁紙の画像 %1 を読み込めません: %2")
+                                                    .arg(canvas.path, reader.errorString())));
+        }
+        canvases << std::move(image);
+        monitors << canvas.geometry;
+    }
+    done(paintRoot(
+        backendName(), m_displayName, [&](xcb_connection_t*, xcb_window_t, QRect rootRect) {
+            QList<RootPiece> pieces;
+            QList<QSize> sizes;
+            for (const QImage& canvas : canvases)
+                sizes << canvas.size();
+            const QList<X11Placement> placed = placeMonitorCanvases(sizes, monitors, rootRect);
+            for (qsizetype i = 0; i < placed.size(); ++i) {
+                if (!placed[i].visible.isEmpty())
+                    pieces.append({canvases[i], placed[i].drawn, placed[i].visible});
+            }
+            return pieces;
+        }));
 }
 
 } // namespace vernoa

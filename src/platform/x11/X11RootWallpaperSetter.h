@@ -19,8 +19,9 @@ namespace vernoa {
 // - the previous setter's pixmap is freed with KillClient when both properties name it (the
 //   same rule as feh and hsetroot; a pixmap published by a running desktop differs between
 //   the two and is left alone);
-// - the picture goes 1:1, centred, on the monitor it was composed for (the primary one), and
-//   fitted, aspect kept, on every other monitor; the rest is black.
+// - one picture (apply) goes 1:1, centred, on the monitor it was composed for (the primary
+//   one), and fitted, aspect kept, on every other monitor; a canvas for each monitor
+//   (applyFiles) goes 1:1 on its own monitor; the rest is black.
 //
 // The pixels are uploaded by us every time, so the fixed name needs nothing more. X forgets the
 // root pixmap when the server restarts: the caller applies it again at start-up.
@@ -33,6 +34,8 @@ public:
     QString backendName() const override { return QStringLiteral("X11 ルートウィンドウ"); }
     bool persistsAcrossRestart() const override { return false; }
     void apply(const QString& imagePath, Completion done) override;
+    // With several monitors, each monitor's canvas on that monitor's part of the root window.
+    void applyFiles(const WallpaperFiles& files, Completion done) override;
 
     // Sets an image already in memory.
     WallpaperResult applyImage(const QImage& image);
