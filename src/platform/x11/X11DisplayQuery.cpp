@@ -2,6 +2,7 @@
 
 #include "X11Monitors.h"
 
+#include <cstdint>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
@@ -29,7 +30,7 @@ xcb_connection_t* qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-bool hasRandr(xcb_connection_t* c, int minor)
+bool hasRandr(xcb_connection_t* c, std::uint32_t minor)
 {
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
     if (!randr || !randr->present)
