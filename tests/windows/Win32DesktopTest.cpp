@@ -160,6 +160,17 @@ TEST_F(Win32Wallpaper, SpansTheDeskWhereMonitorsCannotHaveTheirOwnPictures)
     EXPECT_EQ(desktopValue(L"WallpaperStyle"), std::optional<std::wstring>(L"0"));
     EXPECT_EQ(currentWallpaper(), picture());
 
+    // Without a spanned canvas the primary's canvas is shown centred, as with one monitor.
+    ASSERT_TRUE(vernoa::Win32WallpaperSetter().applyMonitors(canvases, spanned).ok);
+    const vernoa::Win32WallpaperResult primaryOnly =
+        vernoa::Win32WallpaperSetter().applyMonitors(canvases, {});
+    EXPECT_TRUE(primaryOnly.ok) << primaryOnly.reason;
+    EXPECT_EQ(primaryOnly.layout, vernoa::Win32WallpaperLayout::Centered);
+    EXPECT_FALSE(primaryOnly.perMonitorRefusal.empty());
+    EXPECT_EQ(desktopValue(L"Wallpaper"), std::optional<std::wstring>(picture()));
+    EXPECT_EQ(desktopValue(L"WallpaperStyle"), std::optional<std::wstring>(L"0"));
+    EXPECT_EQ(currentWallpaper(), picture());
+
     // A spanned canvas that is not there is told, and the wallpaper in use stays.
     DeleteFileW(spanned.c_str());
     const vernoa::Win32WallpaperResult missing =

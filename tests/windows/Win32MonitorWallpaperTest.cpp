@@ -261,8 +261,10 @@ TEST(Win32DesktopWallpaper, WineHasNoDesktopWallpaperObject)
         EXPECT_NE(result.reason.find("0x80040154"), std::string::npos) << result.reason;
     };
     check();
+    EXPECT_FALSE(vernoa::Win32DesktopWallpaper::available());
     CoUninitialize();
     check();
+    EXPECT_FALSE(vernoa::Win32DesktopWallpaper::available());
 }
 
 } // namespace

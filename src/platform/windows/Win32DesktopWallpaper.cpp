@@ -94,6 +94,20 @@ HRESULT listMonitors(IDesktopWallpaper& wallpaper, std::vector<Win32WallpaperMon
 
 } // namespace
 
+bool Win32DesktopWallpaper::available()
+{
+    const ComApartment com;
+    if (!com.usable())
+        return false;
+    IDesktopWallpaper* wallpaper = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_DesktopWallpaper, nullptr, CLSCTX_ALL, IID_IDesktopWallpaper,
+                                reinterpret_cast<void**>(&wallpaper))) ||
+        !wallpaper)
+        return false;
+    wallpaper->Release();
+    return true;
+}
+
 Win32WallpaperResult
 Win32DesktopWallpaper::apply(const std::vector<Win32MonitorCanvas>& canvases) const
 {

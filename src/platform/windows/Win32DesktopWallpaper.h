@@ -21,6 +21,10 @@ public:
     // the caller then shows the canvases another way.
     Win32WallpaperResult apply(const std::vector<Win32MonitorCanvas>& canvases) const;
 
+    // Whether Windows has the wallpaper object, so that each monitor can show its own canvas
+    // (asked on the calling thread).
+    static bool available();
+
     // The same with a wallpaper object the caller already holds.
     static Win32WallpaperResult applyWith(IDesktopWallpaper& wallpaper,
                                           const std::vector<Win32MonitorCanvas>& canvases);

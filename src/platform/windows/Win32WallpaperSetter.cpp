@@ -44,9 +44,11 @@ Win32WallpaperSetter::applyMonitors(const std::vector<Win32MonitorCanvas>& canva
         perMonitor.layout = Win32WallpaperLayout::PerMonitor;
         return perMonitor;
     }
-    Win32WallpaperResult spanned = applySpanned(spannedPath);
-    spanned.perMonitorRefusal = std::move(perMonitor.reason);
-    return spanned;
+    Win32WallpaperResult fallback = spannedPath.empty() && !canvases.empty()
+                                        ? apply(canvases.front().path)
+                                        : applySpanned(spannedPath);
+    fallback.perMonitorRefusal = std::move(perMonitor.reason);
+    return fallback;
 }
 
 Win32WallpaperResult Win32WallpaperSetter::applyStyled(const std::wstring& imagePath,

@@ -47,7 +47,8 @@ public:
     Win32WallpaperResult apply(const std::wstring& imagePath) const;
     // The spanned canvas `spannedPath`, which covers the bounding box of every monitor.
     Win32WallpaperResult applySpanned(const std::wstring& spannedPath) const;
-    // Each monitor its canvas where Windows allows it, else the spanned canvas.
+    // Each monitor its canvas where Windows allows it, else the spanned canvas; without a
+    // spanned canvas (`spannedPath` empty), the first canvas, the primary's, centred.
     Win32WallpaperResult applyMonitors(const std::vector<Win32MonitorCanvas>& canvases,
                                        const std::wstring& spannedPath) const;
 
