@@ -30,7 +30,7 @@ void WindowsWallpaperSetter::apply(const QString& imagePath, Completion done)
 
 void WindowsWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
 {
-    if (!files.severalMonitors() || files.spanned.isEmpty()) {
+    if (!files.severalMonitors()) {
         apply(files.primary, std::move(done));
         return;
     }
@@ -43,12 +43,13 @@ void WindowsWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion 
         canvases.push_back(
             {{place.x(), place.y(), place.width(), place.height()}, nativePath(canvas.path)});
     }
-    const Win32WallpaperResult result =
-        Win32WallpaperSetter().applyMonitors(canvases, nativePath(files.spanned));
-    if (result.layout == Win32WallpaperLayout::Spanned) {
-        qCInfo(lcWindowsWallpaper).noquote()
-            << "each monitor's own wallpaper is not available; the desk is spanned:"
-            << QString::fromStdString(result.perMonitorRefusal);
+    // Without a spanned canvas the primary's is the one picture left to show.
+    const std::wstring spanned =
+        files.spanned.isEmpty() ? std::wstring() : nativePath(files.spanned);
+    const Win32WallpaperResult result = Win32WallpaperSetter().applyMonitors(canvases, spanned);
+    if (result.layout != Win32WallpaperLayout::PerMonitor) {
+        qCInfo(lcWindowsWallpaper).noquote() << "each monitor's own wallpaper is not available:"
+                                             << QString::fromStdString(result.perMonitorRefusal);
     }
     answer(result, done);
 }

@@ -10,7 +10,8 @@ namespace vernoa {
 // Answers before apply() returns; a refusal carries the system's own error text.
 //
 // With several monitors, each monitor shows its own canvas where Windows allows it (Windows 8
-// and later); elsewhere the spanned canvas is shown across the desk.
+// and later); elsewhere the spanned canvas is shown across the desk, or the primary's canvas
+// when no spanned canvas was made.
 class WindowsWallpaperSetter : public WallpaperSetter
 {
 public:
