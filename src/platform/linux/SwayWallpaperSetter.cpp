@@ -1,13 +1,13 @@
 #include "SwayWallpaperSetter.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-
-#include <cstring>
+#include <QSysInfo>
 
 namespace vernoa {
 
@@ -104,8 +104,11 @@ void SwayWallpaperSetter::apply(const QString& imagePath, Completion done)
     quint32 type = 0;
     bool ok = readExactly(socket, header, kHeaderSize) && header.startsWith(kMagic);
     if (ok) {
-        std::memcpy(&length, header.constData() + 6, sizeof length);
-        std::memcpy(&type, header.constData() + 10, sizeof type);
+        // The header's numbers are in the machine's own byte order, as frame() writes them.
+        QDataStream numbers(header);
+        numbers.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
+        numbers.skipRawData(int(kMagic.size()));
+        numbers >> length >> type;
         ok = type == kRunCommand && readExactly(socket, payload, qsizetype(length));
     }
     if (!ok) {
