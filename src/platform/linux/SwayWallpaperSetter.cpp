@@ -10,8 +10,6 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
-#include <cstring>
-
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcSway, "vernoa.platform.sway", QtWarningMsg)
