@@ -1,5 +1,6 @@
 # vernoa_add_test(<name> SOURCES ... LIBS ... [QT])
-# One GoogleTest executable per module, registered with CTest test by test.
+# One GoogleTest executable per module, registered with CTest test by test, labelled `unit`
+# (`ctest -L unit` runs them alone; the live tests are labelled `live`).
 function(vernoa_add_test name)
     cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -16,8 +17,9 @@ function(vernoa_add_test name)
     if(CMAKE_CROSSCOMPILING)
         # The Windows test programs run under Wine, which the test run starts: list their
         # tests then, not while building.
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+            PROPERTIES LABELS unit)
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
     endif()
 endfunction()

@@ -7,7 +7,7 @@ top=$(cd "$here/.." && pwd)
 build=$top/build
 . "$here/common.sh"
 
-"$here/setup.sh" "$build"
+"$here/setup.sh"
 "${as_user[@]}" "$build/bench/compose_bench"
 "${as_user[@]}" "$build/bench/vernoa_bench"
 "${as_user[@]}" "$build/bench/change_bench"

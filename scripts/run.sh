@@ -7,7 +7,7 @@ top=$(cd "$here/.." && pwd)
 build=$top/build
 . "$here/common.sh"
 
-"$here/setup.sh" "$build"
+"$here/setup.sh"
 exe=$build/src/app/vernoa
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vernoa needs (only the missing ones) and builds it.
 # Works as root, through sudo, or as a normal user who may use sudo.
-# Usage: scripts/setup.sh [build-dir]
+# Usage: scripts/setup.sh      (builds the `dev` preset of CMakePresets.json into build/)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/.." && pwd)
-build=${1:-$top/build}
+build=$top/build
 
 # shellcheck source=common.sh
 . "$here/common.sh"
@@ -34,8 +34,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
 echo "setup: building in $build"
-"${as_user[@]}" cmake -S "$top" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-"${as_user[@]}" cmake --build "$build" -j "$(nproc)"
+configure_preset dev "$build"
+(cd "$top" && "${as_user[@]}" cmake --build --preset dev -j "$(nproc)")

@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
 # Builds the unit tests with ThreadSanitizer and runs them (the live tests run in the normal
 # build). Any report fails its test.
-# Usage: scripts/thread_sanitizer_tests.sh [build-dir]   (default: build-tsan/)
+# Usage: scripts/thread_sanitizer_tests.sh   (the `tsan` preset of CMakePresets.json: build-tsan/)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/.." && pwd)
-build=$(realpath -m "${1:-$top/build-tsan}")
 . "$here/common.sh"
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
 # Also for the build: listing the tests runs each test program.
 unset DISPLAY WAYLAND_DISPLAY
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
@@ -17,12 +14,11 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 # cannot be seen, so they would show as races). Every hand-over of the program's own goes
 # through instrumented code (the composition runner's mutex), so its races are all seen.
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0"
-"${as_user[@]}" cmake -S "$top" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVERNOA_TSAN=ON -DVERNOA_BUILD_BENCH=OFF >/dev/null
-"${as_user[@]}" cmake --build "$build" -j "$(nproc)"
-# Left out: the tests that talk over a real D-Bus daemon through QtDBus, whose own thread hands
-# every message over inside QtDBus, libdbus and GLib, none of them instrumented: the checker
-# would report that traffic, not the program's. The program's code under those tests runs on
-# one thread.
-peers='^(PlasmaTest|PcmanfmTest|PortalTest|XfconfTest|PortalHotkey|SessionOnBus|PortalLeavesTheKeyToTheUser|RealShortcutsPortal|KGlobalAccelHotkeyTest|KGlobalAccelChange|KGlobalAccelReal)\.|PortalRefusal\.'
-"${as_user[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE live -E "$peers"
+configure_preset tsan "$top/build-tsan"
+cd "$top"
+"${as_user[@]}" cmake --build --preset tsan -j "$(nproc)"
+# The preset leaves out the live tests and the tests that talk over a real D-Bus daemon through
+# QtDBus, whose own thread hands every message over inside QtDBus, libdbus and GLib, none of
+# them instrumented: the checker would report that traffic, not the program's. The program's
+# code under those tests runs on one thread.
+"${as_user[@]}" ctest --preset tsan -j "$(nproc)"

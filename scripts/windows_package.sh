@@ -7,13 +7,16 @@
 # (platforms/, styles/, imageformats/), Qt's Japanese translation, all stripped.
 #
 # Usage: scripts/windows_package.sh DIR
-#   VERNOA_WINDOWS_BUILD chooses the build folder (default build-windows-qt/ at the top);
-#   VERNOA_WINDOWS_QT a Qt for Windows of your own (its install prefix) instead of the cached one.
+#   Builds in build-windows-qt/ at the top (the `windows-qt` preset of CMakePresets.json);
+#   VERNOA_WINDOWS_QT chooses a Qt for Windows of your own (its install prefix) instead of the
+#   cached one.
 # Installs nothing: the packages are in scripts/packages.txt (scripts/setup.sh installs them).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/.." && pwd)
+# shellcheck source=scripts/common.sh
+. "$here/common.sh"
 
 say() { printf 'windows_package: %s\n' "$*"; }
 fail() {
@@ -23,7 +26,7 @@ fail() {
 
 [ $# -eq 1 ] || fail "usage: scripts/windows_package.sh DIR"
 out=$(realpath -m "$1")
-build=$(realpath -m "${VERNOA_WINDOWS_BUILD:-$top/build-windows-qt}")
+build=$top/build-windows-qt
 triplet=x86_64-w64-mingw32
 for tool in cmake ninja "$triplet-g++-posix" "$triplet-objdump" "$triplet-strip" \
     "$triplet-windres"; do
@@ -36,19 +39,23 @@ started=$(date +%s)
 qt=${VERNOA_WINDOWS_QT:-}
 [ -n "$qt" ] || qt=$("$here/windows_qt.sh")
 [ -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ] || fail "no Qt for Windows in $qt"
+# (the preset takes Qt's toolchain file from here)
+export VERNOA_WINDOWS_QT=$qt
 
 # The program, linked against Qt's DLLs and the MinGW runtime DLLs (one C++ runtime for both).
 say "building vernoa.exe in $build"
 mkdir -p "$build"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-    -DVERNOA_MINGW_STATIC_RUNTIME=OFF -DVERNOA_BUILD_TESTS=OFF -DVERNOA_BUILD_BENCH=OFF \
-    >"$build/vernoa-configure.log" 2>&1 || {
+# A Qt for Windows other than the one the tree was configured with configures it again.
+if [ -f "$build/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        "$build/CMakeCache.txt"; then
+    rm -f "$build/CMakeCache.txt" "$build/vernoa-preset.stamp"
+fi
+configure_preset windows-qt "$build" >"$build/vernoa-configure.log" 2>&1 || {
     tail -n 30 "$build/vernoa-configure.log" >&2
     fail "configuring failed; see $build/vernoa-configure.log"
 }
-cmake --build "$build" --target vernoa -j "$(nproc)"
+(cd "$top" && cmake --build --preset windows-qt -j "$(nproc)")
 exe=$build/src/app/vernoa.exe
 [ -f "$exe" ] || fail "the build made no $exe"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

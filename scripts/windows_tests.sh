@@ -5,20 +5,21 @@
 # hotkeys pressed with SendInput, the display mode).
 #
 # Installs nothing: the packages are in scripts/packages.txt (scripts/setup.sh installs them).
-# Usage: scripts/windows_tests.sh [build-dir]     (default: build-windows/ at the top)
+# Usage: scripts/windows_tests.sh     (in build-windows/ at the top; the Vernoa build is the
+#   `mingw` preset of CMakePresets.json)
 # Exits non-zero when a tool is missing, the build fails or a test fails.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/.." && pwd)
-build=$(realpath -m "${1:-$top/build-windows}")
+build=$top/build-windows
 
 # shellcheck source=scripts/common.sh
 . "$here/common.sh"
 # Through sudo, everything here runs as the user behind it (Wine refuses a prefix owned by
 # another user, and nothing here needs root).
 if [ ${#as_user[@]} -gt 0 ]; then
-    exec "${as_user[@]}" "$0" "$build"
+    exec "${as_user[@]}" "$0"
 fi
 
 say() { printf 'windows_tests: %s\n' "$*"; }
@@ -37,17 +38,21 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 2
 fi
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc)
 
-# 1. GoogleTest for Windows, from Debian's sources, installed into the build folder.
+# 1. GoogleTest for Windows, from Debian's sources, installed into the build folder (configured
+#    once; the build notices a newer googletest package by itself).
 say "building GoogleTest for Windows"
-cmake -S /usr/src/googletest -B "$build/googletest" "${generator[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$build/googletest-install" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
-    >"$build/googletest-configure.log"
+if [ ! -f "$build/googletest/build.ninja" ]; then
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja "${launcher[@]}" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$build/googletest-install" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
+        >"$build/googletest-configure.log"
+fi
 cmake --build "$build/googletest" -j "$jobs" >"$build/googletest-build.log"
 cmake --install "$build/googletest" >/dev/null
 
@@ -55,11 +60,8 @@ cmake --install "$build/googletest" >/dev/null
 say "building Vernoa's Qt-free libraries and Win32 layer for Windows"
 # RelWithDebInfo (-O2 -g) as the Linux build: also keeps GCC 12's -O3 from raising a false
 # -Wrestrict inside std::string (GCC bug 105329).
-cmake -S "$top" -B "$build/vernoa" "${generator[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVERNOA_QT_FREE_ONLY=ON -DVERNOA_BUILD_BENCH=OFF \
-    -DGTest_DIR="$build/googletest-install/lib/cmake/GTest" >"$build/vernoa-configure.log"
-cmake --build "$build/vernoa" -j "$jobs"
+configure_preset mingw "$build/vernoa" >"$build/vernoa-configure.log"
+(cd "$top" && cmake --build --preset mingw -j "$jobs")
 if [ ! -f "$build/vernoa/tests/windows/win32_tests.exe" ]; then
     say "the Windows tests were not built: tests/CMakeLists.txt and src/platform/CMakeLists.txt"
     say "must add their windows/ folders when WIN32"
@@ -113,9 +115,9 @@ run_tests() {
     wineserver -p
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     # WORKAROUND(Wine): now and then a test process does not start at all (no output, gone in
-    # 10 ms) while others start in the same session; a test that fails for real fails twice.
-    ctest --test-dir "$build/vernoa" --output-on-failure --no-tests=error -j "$jobs" \
-        --repeat until-pass:2 "$@" || failed=1
+    # 10 ms) while others start in the same session; the `mingw` test preset runs a failed test
+    # once more, and a test that fails for real fails twice.
+    (cd "$top" && ctest --preset mingw -j "$jobs" "$@") || failed=1
     wineserver -k
     wineserver -w 2>/dev/null || true
 }

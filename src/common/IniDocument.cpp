@@ -355,7 +355,12 @@ IniDocument::WriteResult IniDocument::setValue(std::string_view section, std::st
         return WriteResult::Ok;
     }
 
-    const auto headerBytes = encode("[" + std::string(sectionName) + "]");
+    // Appended piece by piece: `"[" + std::string(...)` makes GCC 12 at -O3 warn of an overlap
+    // inside std::string that cannot happen (GCC bug 105329).
+    std::string headerLine;
+    headerLine.reserve(sectionName.size() + 2);
+    headerLine.append("[").append(sectionName).append("]");
+    const auto headerBytes = encode(headerLine);
     if (!headerBytes)
         return WriteResult::NotRepresentable;
     if (!m_lines.empty() && m_lines.back().end.empty())

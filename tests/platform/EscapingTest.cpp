@@ -6,14 +6,15 @@
 #include "platform/linux/PlasmaWallpaperSetter.h"
 #include "platform/linux/SwayWallpaperSetter.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QJSEngine>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
 #include <wordexp.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -240,8 +241,10 @@ TEST(SwayCommand, FrameIsI3Ipc)
     ASSERT_EQ(frame.size(), 14 + payload.size());
     EXPECT_EQ(frame.left(6), QByteArray("i3-ipc"));
     quint32 length = 0, type = 7;
-    std::memcpy(&length, frame.constData() + 6, 4);
-    std::memcpy(&type, frame.constData() + 10, 4);
+    QDataStream numbers(frame); // in the machine's own byte order
+    numbers.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
+    numbers.skipRawData(6);
+    numbers >> length >> type;
     EXPECT_EQ(length, quint32(payload.size()));
     EXPECT_EQ(type, 0u);
     EXPECT_EQ(frame.mid(14), payload);

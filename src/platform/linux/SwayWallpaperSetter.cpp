@@ -1,5 +1,6 @@
 #include "SwayWallpaperSetter.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,8 +8,7 @@
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-
-#include <cstring>
+#include <QSysInfo>
 
 namespace vernoa {
 
@@ -144,8 +144,11 @@ void SwayWallpaperSetter::runCommands(const QByteArray& commands, const QString&
     quint32 type = 0;
     bool ok = readExactly(socket, header, kHeaderSize) && header.startsWith(kMagic);
     if (ok) {
-        std::memcpy(&length, header.constData() + 6, sizeof length);
-        std::memcpy(&type, header.constData() + 10, sizeof type);
+        // The header's numbers are in the machine's own byte order, as frame() writes them.
+        QDataStream numbers(header);
+        numbers.setByteOrder(QDataStream::ByteOrder(QSysInfo::ByteOrder));
+        numbers.skipRawData(int(kMagic.size()));
+        numbers >> length >> type;
         ok = type == kRunCommand && readExactly(socket, payload, qsizetype(length));
     }
     if (!ok) {
