@@ -1,8 +1,10 @@
-// What a change costs with several monitors: a canvas for each, the spanned one, and every file
-// written, against the same change on the primary monitor alone. The change command as the
-// program runs it (decode, compose, write the files, tell the desktop), on a 5120 × 2880 JPEG
-// fitted to the screens, the median of several changes, the two desks in turns. Printed: each
-// desk's time and its ratio to the primary alone.
+// What a change costs with several monitors: a canvas for each, the spanned one where the
+// desktop shows it, and every file written, against the same change on the primary monitor
+// alone. The change command as the program runs it (decode, compose, write the files, tell the
+// desktop), on a 5120 × 2880 JPEG fitted to the screens, the median of several changes, the two
+// desks in turns. Each desk twice: for a desktop that shows each monitor its own canvas (X11
+// root, xfdesktop, Plasma, sway) and for one that shows the spanned canvas (GNOME, Cinnamon,
+// MATE). Printed: each desk's time and its ratio to the primary alone.
 //
 //   monitors_bench [CHANGES]     changes per desk, default 15
 #include "BenchPictures.h"
@@ -15,6 +17,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/DisplayQuery.h"
 #include "platform/SystemColors.h"
+#include "platform/WallpaperSetter.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,6 +61,22 @@ public:
     std::optional<QColor> pickColor(const QColor&) override { return std::nullopt; }
     void showError(const QString&, const QString&) override {}
 };
+// A desktop that takes the files at once: the time is the program's own.
+class Desktop : public WallpaperSetter
+{
+public:
+    explicit Desktop(bool spanning) : m_spanning(spanning) {}
+    QString backendName() const override { return QStringLiteral("bench"); }
+    bool persistsAcrossRestart() const override { return true; }
+    bool takesSpannedCanvas() const override { return m_spanning; }
+    void apply(const QString&, Completion done) override
+    {
+        done(WallpaperResult::applied(backendName(), true));
+    }
+
+private:
+    bool m_spanning;
+};
 class OneVolume : public VolumeSource
 {
 public:
@@ -78,7 +97,8 @@ public:
 class Program
 {
 public:
-    Program(const QString& pics, const QList<Monitor>& monitors)
+    Program(const QString& pics, const QList<Monitor>& monitors, bool spanning)
+        : m_desktop(spanning)
     {
         m_desk.screens = monitors;
         const QString ini = m_folder.filePath(QStringLiteral("Vernoa.ini"));
@@ -97,6 +117,7 @@ public:
         s.prompts = &m_prompts;
         s.volumes = &m_volumes;
         s.hotkey = &m_hotkey;
+        s.wallpaper = &m_desktop;
         s.composeInBackground = false; // each change done when changeNow() returns
         s.openSettings = [ini] {
             return std::make_unique<IniSettingsFile>(ini, &ansiCodePage());
@@ -122,6 +143,7 @@ private:
     Silent m_prompts;
     OneVolume m_volumes;
     NoHotkey m_hotkey;
+    Desktop m_desktop;
     std::unique_ptr<AppController> m_controller;
 };
 
@@ -160,16 +182,19 @@ int main(int argc, char* argv[])
         const char* name;
         QList<Monitor> alone;
         QList<Monitor> desk;
+        bool spanning;
         double target;
     } rows[] = {
-        {"1920x1080 + 1920x1080", {hd}, {hd, hdBeside}, 1.15},
-        {"3840x2160 + 1920x1080", {uhd}, {uhd, hdBesideUhd}, 1.3},
+        {"1920x1080 + 1920x1080", {hd}, {hd, hdBeside}, false, 1.15},
+        {"3840x2160 + 1920x1080", {uhd}, {uhd, hdBesideUhd}, false, 1.3},
+        {"1920x1080 + 1920x1080 spanned", {hd}, {hd, hdBeside}, true, 1.15},
+        {"3840x2160 + 1920x1080 spanned", {uhd}, {uhd, hdBesideUhd}, true, 1.3},
     };
-    std::printf("%-24s %14s %14s %8s %8s\n", "monitors", "primary ms", "all ms", "ratio", "target");
+    std::printf("%-32s %12s %12s %8s %8s\n", "monitors", "primary ms", "all ms", "ratio", "target");
     for (const auto& row : rows) {
         // Taken in turns, so a machine that gets busier halfway weighs on both alike.
-        Program alone(pics.path(), row.alone);
-        Program all(pics.path(), row.desk);
+        Program alone(pics.path(), row.alone, row.spanning);
+        Program all(pics.path(), row.desk, row.spanning);
         std::vector<double> aloneMs;
         std::vector<double> allMs;
         for (int i = 0; i < changes; ++i) {
@@ -178,7 +203,7 @@ int main(int argc, char* argv[])
         }
         const double a = median(aloneMs);
         const double b = median(allMs);
-        std::printf("%-24s %14.1f %14.1f %7.2fx %7.2fx\n", row.name, a, b, b / a, row.target);
+        std::printf("%-32s %12.1f %12.1f %7.2fx %7.2fx\n", row.name, a, b, b / a, row.target);
     }
     return 0;
 }

@@ -195,10 +195,13 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
     QList<QRect> places;
     for (const Monitor& monitor : monitors)
         places << monitor.geometry;
-    return [id, intent, latest = m_latest, composer = m_composer, path, places,
+    const WallpaperFiles files = filesFor(monitors);
+    const auto spanned =
+        files.spanned.isEmpty() ? DeskComposer::Spanned::Skipped : DeskComposer::Spanned::Composed;
+    return [id, intent, latest = m_latest, composer = m_composer, path, places, spanned,
             choice = m_options.choice(),
-            background = m_services.colors->resolve(m_options.backColor()),
-            files = canvasFiles(m_services.folder, monitors), folder = m_services.folder.path] {
+            background = m_services.colors->resolve(m_options.backColor()), files,
+            folder = m_services.folder.path] {
         Outcome outcome;
         outcome.id = id;
         outcome.intent = intent;
@@ -229,10 +232,12 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
             // A picture that cannot be read leaves the files as they are: the desktop keeps
             // its wallpaper rather than get a blank one.
             DeskComposition c = DeskComposer(composer).compose(
-                path, choice, places, background, [&](qsizetype i, const QImage& canvas) {
+                path, choice, places, background,
+                [&](qsizetype i, const QImage& canvas) {
                     if (!canvas.isNull())
                         write(canvas, files.monitors[i].path);
-                });
+                },
+                spanned);
             outcome.mode = c.mode;
             outcome.preview = std::move(c.preview);
             outcome.pictureError = c.error;
@@ -319,16 +324,29 @@ bool ChangeCommand::holdsComposedWallpaper() const
     return size.isValid() && size != QSize(kPlaceholderWidth, kPlaceholderHeight);
 }
 
+WallpaperFiles ChangeCommand::filesFor(const QList<Monitor>& monitors) const
+{
+    // The spanned canvas only for a desktop that shows it: without it, a change on several
+    // monitors costs little more than one on the largest of them. Asked at every composition,
+    // as the desktop may have changed since the last one.
+    WallpaperFiles files = canvasFiles(m_services.folder, monitors);
+    if (!m_services.wallpaper || !m_services.wallpaper->takesSpannedCanvas())
+        files.spanned.clear();
+    return files;
+}
+
 WallpaperFiles ChangeCommand::composedFiles() const
 {
-    // Every monitor's canvas, when the files are there at the sizes of the monitors now
-    // present; otherwise WallPaper.bmp alone, as with one monitor.
+    // Every monitor's canvas (and the spanned one, for a desktop that takes it), when the files
+    // are there at the sizes of the monitors now present; otherwise WallPaper.bmp alone, as
+    // with one monitor.
     const QList<Monitor> monitors = m_services.display->monitors();
-    const WallpaperFiles all = canvasFiles(m_services.folder, monitors);
+    const WallpaperFiles all = filesFor(monitors);
     const auto fits = [](const QString& path, QSize size) {
         return QImageReader(path, "bmp").size() == size;
     };
-    bool complete = all.severalMonitors() && fits(all.spanned, all.desk.size());
+    bool complete =
+        all.severalMonitors() && (all.spanned.isEmpty() || fits(all.spanned, all.desk.size()));
     for (const MonitorCanvas& canvas : all.monitors)
         complete = complete && fits(canvas.path, canvas.geometry.size());
     if (complete)

@@ -20,6 +20,7 @@ class ChangeSchedule;
 class CompositionRunner;
 class DisplayQuery;
 class LayoutOptions;
+struct Monitor;
 class SystemColors;
 class WallpaperSetter;
 
@@ -129,6 +130,7 @@ private:
     void finishNewest(const Outcome& outcome);
     void installWallpaperFiles(const WallpaperFiles& files);
     bool holdsComposedWallpaper() const;
+    WallpaperFiles filesFor(const QList<Monitor>& monitors) const;
     WallpaperFiles composedFiles() const;
     void report(const QString& problem);
 

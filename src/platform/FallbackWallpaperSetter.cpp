@@ -21,6 +21,11 @@ bool FallbackWallpaperSetter::persistsAcrossRestart() const
     return m_primary->persistsAcrossRestart();
 }
 
+bool FallbackWallpaperSetter::takesSpannedCanvas() const
+{
+    return m_primary->takesSpannedCanvas() || m_fallback->takesSpannedCanvas();
+}
+
 void FallbackWallpaperSetter::apply(const QString& imagePath, Completion done)
 {
     attempt([imagePath](WallpaperSetter& setter,

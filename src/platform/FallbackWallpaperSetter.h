@@ -21,6 +21,8 @@ public:
     void apply(const QString& imagePath, Completion done) override;
     // Every monitor's canvas, the same way: the fallback only when the desktop's own way failed.
     void applyFiles(const WallpaperFiles& files, Completion done) override;
+    // When either may show the files: which one will is known only once the first has answered.
+    bool takesSpannedCanvas() const override;
 
     const WallpaperSetter& primary() const { return *m_primary; }
     const WallpaperSetter& fallback() const { return *m_fallback; }

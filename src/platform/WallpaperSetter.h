@@ -46,12 +46,13 @@ struct MonitorCanvas
 
 // What a change wrote: the primary monitor's canvas (WallPaper.bmp), each monitor's canvas, and
 // for desktops that take one picture for the whole desk, one canvas spanning every monitor.
-// With one monitor, `monitors` holds the primary alone and `spanned` is empty.
+// With one monitor, `monitors` holds the primary alone and `spanned` is empty; so it is when
+// the desktop takes no spanned canvas (WallpaperSetter::takesSpannedCanvas()).
 struct WallpaperFiles
 {
     QString primary;
     QList<MonitorCanvas> monitors; // the primary first; its path is `primary`
-    QString spanned;               // empty with one monitor
+    QString spanned;               // empty with one monitor, or when no desktop takes it
     QRect desk;                    // the spanned canvas's place: every monitor's bounding box
 
     bool severalMonitors() const { return monitors.size() > 1; }
@@ -88,6 +89,10 @@ public:
     {
         apply(files.primary, std::move(done));
     }
+    // Whether applyFiles() shows the spanned canvas when there are several monitors. Composing
+    // and writing a picture of the whole desk costs more than any one monitor's canvas, so it
+    // is made only for a desktop that shows it.
+    virtual bool takesSpannedCanvas() const { return false; }
 };
 
 // Applies and waits for the outcome. Runs a local event loop only while a backend has not

@@ -120,6 +120,11 @@ bool SessionWallpaperSetter::persistsAcrossRestart() const
     return current().persistsAcrossRestart();
 }
 
+bool SessionWallpaperSetter::takesSpannedCanvas() const
+{
+    return current().takesSpannedCanvas();
+}
+
 void SessionWallpaperSetter::apply(const QString& imagePath, Completion done)
 {
     current().apply(imagePath, std::move(done));

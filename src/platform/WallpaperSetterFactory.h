@@ -30,6 +30,8 @@ public:
     bool persistsAcrossRestart() const override;
     void apply(const QString& imagePath, Completion done) override;
     void applyFiles(const WallpaperFiles& files, Completion done) override;
+    // For the desktop that is running when asked, as persistsAcrossRestart().
+    bool takesSpannedCanvas() const override;
 
 private:
     // Describes the session and makes the setter that fits, keeping the old one while the

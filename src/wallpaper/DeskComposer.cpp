@@ -138,7 +138,7 @@ DeskComposer::sharedDecodeRequest(const QList<CanvasComposer::DecodeRequest>& re
 
 DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutChoice& choice,
                                       const QList<QRect>& monitors, const QColor& background,
-                                      const CanvasSink& sink) const
+                                      const CanvasSink& sink, Spanned spanned) const
 {
     DeskComposition out;
     const bool anyEmpty = std::any_of(monitors.begin(), monitors.end(),
@@ -229,7 +229,8 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
 
     // The primary is drawn last onto the spanned canvas: where monitors overlap, it is the
     // primary's picture that shows.
-    out.spanned = deskCanvas(desk, monitors, background);
+    if (spanned == Spanned::Composed)
+        out.spanned = deskCanvas(desk, monitors, background);
     for (qsizetype i = monitors.size() - 1; i >= 0; --i) {
         const QRect& monitor = monitors[i];
         const RenderMode mode = modes[std::size_t(i)];

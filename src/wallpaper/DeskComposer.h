@@ -21,7 +21,7 @@ namespace vernoa {
 // pictureSize the picture's own upright size.
 // spanned     with several monitors: one canvas over the desk's bounding box, each monitor's
 //             area holding that monitor's canvas and the rest the background colour. Null with
-//             one monitor, and when the picture could not be read.
+//             one monitor, when it was not asked for, and when the picture could not be read.
 // error       as Composition::error. No canvas is handed over then: the desktop keeps its
 //             wallpaper rather than get a blank one.
 struct DeskComposition
@@ -49,12 +49,20 @@ public:
     // be read; never otherwise.
     using CanvasSink = std::function<void(qsizetype index, const QImage& canvas)>;
 
+    // Whether the spanned canvas is made. Only a desktop that shows one picture over every
+    // monitor needs it; skipped, it costs neither the drawing nor a desk's worth of memory.
+    enum class Spanned
+    {
+        Composed,
+        Skipped,
+    };
+
     explicit DeskComposer(const CanvasComposer& composer) : m_composer(composer) {}
 
     // `monitors`: each monitor's place on the desk in physical pixels, the primary first.
     DeskComposition compose(const QString& picturePath, const LayoutChoice& choice,
                             const QList<QRect>& monitors, const QColor& background,
-                            const CanvasSink& sink) const;
+                            const CanvasSink& sink, Spanned spanned = Spanned::Composed) const;
 
     // The one decode that serves every request: the union of the parts they show, at the
     // largest scale any of them draws at but never above the picture's own pixels. None when

@@ -4,6 +4,7 @@
 #include "support/ControllerRig.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -294,4 +295,85 @@ TEST(MonitorCanvases, ACanvasThatCannotBeWrittenIsToldByItsName)
                                .arg(QDir::toNativeSeparators(rig.file("WallPaper@HDMI-1.bmp")))))
         << problem.toStdString();
     EXPECT_TRUE(rig.desktop.files.isEmpty());
+}
+
+// A desktop that shows each monitor its own canvas gets no spanned one: none is composed or
+// written, one left from before (another desktop, an earlier version) goes, and the desktop is
+// told of the monitors' canvases alone. One that shows the spanned canvas gets it as always.
+TEST(MonitorCanvases, TheSpannedCanvasIsWrittenOnlyForADesktopThatShowsIt)
+{
+    for (const bool spanning : {false, true}) {
+        SCOPED_TRACE(spanning ? "spanning desktop" : "a canvas for each monitor");
+        TwoMonitorRig rig;
+        rig.desktop.spanning = spanning;
+        QImage old(8, 8, QImage::Format_RGB32);
+        old.fill(Qt::yellow);
+        ASSERT_TRUE(old.save(rig.file("WallPaper-spanned.bmp"), "BMP"));
+        rig.controller->load();
+        rig.controller->changeNow(); // b: blue
+        ASSERT_TRUE(rig.controller->change().problem().isEmpty())
+            << rig.controller->change().problem().toStdString();
+
+        ASSERT_EQ(rig.desktop.files.size(), 1);
+        const WallpaperFiles& told = rig.desktop.files[0];
+        ASSERT_EQ(told.monitors.size(), 2);
+        EXPECT_EQ(told.monitors[1].path, rig.file("WallPaper@HDMI-1.bmp"));
+        EXPECT_EQ(told.desk, QRect(-640, -480, 1664, 1248));
+        EXPECT_EQ(centreOf(rig.file("WallPaper@HDMI-1.bmp")), QColor(Qt::blue));
+        if (spanning) {
+            EXPECT_EQ(told.spanned, rig.file("WallPaper-spanned.bmp"));
+            EXPECT_EQ(canvasesIn(rig), (QStringList{"WallPaper-spanned.bmp", "WallPaper.bmp",
+                                                    "WallPaper@HDMI-1.bmp"}));
+            EXPECT_EQ(sizeOf(rig.file("WallPaper-spanned.bmp")), QSize(1664, 1248));
+        } else {
+            EXPECT_TRUE(told.spanned.isEmpty()) << told.spanned.toStdString();
+            EXPECT_EQ(canvasesIn(rig), (QStringList{"WallPaper.bmp", "WallPaper@HDMI-1.bmp"}));
+        }
+    }
+}
+
+// The desktop is asked at every composition: a session that now runs a desktop with a canvas
+// for each monitor stops getting the spanned one, also at the preparation at exit.
+TEST(MonitorCanvases, ADesktopThatNoLongerSpansLosesTheSpannedCanvasAtTheNextComposition)
+{
+    TwoMonitorRig rig("ChangeOnRun=0\nChangeOnExit=1\n");
+    rig.controller->load();
+    rig.controller->changeNow();
+    ASSERT_TRUE(QFile::exists(rig.file("WallPaper-spanned.bmp")));
+
+    rig.desktop.spanning = false;
+    rig.controller->endBySystem();
+    EXPECT_EQ(rig.desktop.files.size(), 1); // the preparation tells no desktop
+    EXPECT_EQ(canvasesIn(rig), (QStringList{"WallPaper.bmp", "WallPaper@HDMI-1.bmp"}));
+    EXPECT_EQ(centreOf(rig.file("WallPaper@HDMI-1.bmp")), QColor(Qt::red)); // a after b
+}
+
+// A desktop that forgets its wallpaper and shows each monitor its own canvas gets them all back
+// at the start without a spanned canvas, which was never written for it.
+TEST(MonitorCanvases, ADesktopWithoutSpanningGetsEveryCanvasBackAtTheStartWithoutOne)
+{
+    TwoMonitorRig rig("ChangeOnRun=0\nChangeOnExit=1\n");
+    rig.desktop.spanning = false;
+    rig.controller->load();
+    rig.controller->endBySystem();
+    ASSERT_EQ(canvasesIn(rig), (QStringList{"WallPaper.bmp", "WallPaper@HDMI-1.bmp"}));
+
+    rig.desktop.persistent = false;
+    rig.rebuild();
+    rig.controller->load();
+    ASSERT_EQ(rig.desktop.files.size(), 1);
+    const WallpaperFiles& told = rig.desktop.files[0];
+    ASSERT_EQ(told.monitors.size(), 2);
+    EXPECT_EQ(told.monitors[1].path, rig.file("WallPaper@HDMI-1.bmp"));
+    EXPECT_TRUE(told.spanned.isEmpty());
+
+    // A spanning desktop the next time: without its canvas on disk, WallPaper.bmp alone rather
+    // than a spanned picture that is not there.
+    rig.controller.reset();
+    rig.desktop.spanning = true;
+    rig.rebuild();
+    rig.controller->load();
+    ASSERT_EQ(rig.desktop.files.size(), 2);
+    EXPECT_FALSE(rig.desktop.files[1].severalMonitors());
+    EXPECT_EQ(rig.desktop.files[1].primary, rig.wallpaperPath());
 }

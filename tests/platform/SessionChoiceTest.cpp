@@ -153,6 +153,18 @@ TEST_P(ChoiceTable, ChoosesTheDesktopsOwnMechanism)
         << row.name;
 }
 
+// Only the desktops that lay one picture over every monitor get the spanned canvas made, also
+// behind the portal fallback, and the session's setter answers for the desktop it would use.
+TEST_P(ChoiceTable, TheSpannedCanvasIsMadeOnlyForDesktopsThatShowIt)
+{
+    const ChoiceRow& row = GetParam();
+    const bool spanning =
+        row.expected == B::Gnome || row.expected == B::Cinnamon || row.expected == B::Mate;
+    EXPECT_EQ(createWallpaperSetter(describe(row))->takesSpannedCanvas(), spanning);
+    SessionWallpaperSetter session([&] { return describe(row); });
+    EXPECT_EQ(session.takesSpannedCanvas(), spanning);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sessions, ChoiceTable, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<ChoiceRow>& info) {
                              std::string n = info.param.name;

@@ -16,10 +16,13 @@ public:
     QList<QImage> shown;
     WallpaperResult answer = WallpaperResult::applied(QStringLiteral("fake"), true);
     bool persistent = true;
+    // Shows one picture spanning every monitor, as GNOME does; most tests look at that file too.
+    bool spanning = true;
     std::function<void()> onApply; // runs when the desktop is told, before it answers
 
     QString backendName() const override { return QStringLiteral("fake"); }
     bool persistsAcrossRestart() const override { return persistent; }
+    bool takesSpannedCanvas() const override { return spanning; }
     // Every monitor's files, as each request handed them over.
     QList<WallpaperFiles> files;
 

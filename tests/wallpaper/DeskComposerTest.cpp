@@ -195,6 +195,34 @@ INSTANTIATE_TEST_SUITE_P(Desks, DeskComposerTable,
                                     std::get<1>(info.param).name;
                          });
 
+// A desktop that shows each monitor its own canvas needs no spanned one: it is not made, and
+// the monitors' canvases are the same as when it is.
+TEST_P(DeskComposerTable, WithoutTheSpannedCanvasTheMonitorsGetTheSameCanvases)
+{
+    const auto& [desk, layout] = GetParam();
+    std::map<qsizetype, QImage> with;
+    std::map<qsizetype, QImage> without;
+    const DeskComposer composer{CanvasComposer()};
+    const DeskComposition spanned =
+        composer.compose(m_path, layout.choice, desk.monitors, kGreen,
+                         [&](qsizetype i, const QImage& canvas) { with[i] = canvas; });
+    const DeskComposition skipped = composer.compose(
+        m_path, layout.choice, desk.monitors, kGreen,
+        [&](qsizetype i, const QImage& canvas) { without[i] = canvas; },
+        DeskComposer::Spanned::Skipped);
+    ASSERT_TRUE(skipped.ok()) << skipped.error.toStdString();
+    EXPECT_TRUE(skipped.spanned.isNull());
+    EXPECT_EQ(skipped.mode, spanned.mode);
+    ASSERT_EQ(without.size(), with.size());
+    for (const auto& [i, canvas] : with) {
+        SCOPED_TRACE("monitor " + std::to_string(i));
+        ASSERT_EQ(without[i].size(), canvas.size());
+        EXPECT_EQ(countDifferences(without[i],
+                                   [&](int x, int y) { return canvas.pixel(x, y) & 0xFFFFFF; }),
+                  0);
+    }
+}
+
 TEST(DeskComposer, TheAutomaticLayoutJudgesThePictureAgainstEachMonitor)
 {
     // 80 × 60 is below 30 % of the primary and above it on the small monitor.

@@ -27,6 +27,7 @@ public:
     bool persistsAcrossRestart() const override { return true; }
     void apply(const QString& imagePath, Completion done) override;
     void applyFiles(const WallpaperFiles& files, Completion done) override;
+    bool takesSpannedCanvas() const override { return true; }
 
     // How the desktop lays the picture out.
     enum class Placement
