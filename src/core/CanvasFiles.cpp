@@ -21,7 +21,12 @@ QString monitorFile(const QString& tag)
 
 QString canvasFileTag(const QString& monitorName)
 {
-    QString tag = monitorName;
+    // Windows names its monitors in the device namespace ("\\.\DISPLAY2"); the prefix says
+    // nothing about the monitor.
+    static const QString kDeviceNamespace = QStringLiteral("\\\\.\\");
+    QString tag = monitorName.startsWith(kDeviceNamespace)
+                      ? monitorName.mid(kDeviceNamespace.size())
+                      : monitorName;
     for (QChar& c : tag) {
         const char16_t u = c.unicode();
         const bool kept = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||

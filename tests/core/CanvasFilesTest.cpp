@@ -55,7 +55,7 @@ TEST(CanvasFiles, EveryOtherMonitorIsNamedAfterItsOutputAndTheDeskIsSpanned)
                  monitor(QStringLiteral("HDMI-A-1"), QRect(-1920, 200, 1920, 1080)),
                  monitor(QStringLiteral("\\\\.\\DISPLAY2"), QRect(2560, 0, 1080, 1920))});
     EXPECT_EQ(fileNames(files), (QStringList{"WallPaper.bmp", "WallPaper@HDMI-A-1.bmp",
-                                             "WallPaper@____DISPLAY2.bmp"}));
+                                             "WallPaper@DISPLAY2.bmp"}));
     EXPECT_EQ(files.monitors[1].geometry, QRect(-1920, 200, 1920, 1080));
     EXPECT_EQ(files.monitors[2].monitor, QStringLiteral("\\\\.\\DISPLAY2"));
     EXPECT_EQ(files.spanned, QStringLiteral("/f/WallPaper-spanned.bmp"));

@@ -216,7 +216,7 @@ else
     set_ini "$fourth/Vernoa.ini" Align 1
     set_ini "$fourth/Vernoa.ini" BackColor 65280
     # Windows names the other monitor \\.\DISPLAY2.
-    other=$fourth/WallPaper@____DISPLAY2.bmp
+    other=$fourth/WallPaper@DISPLAY2.bmp
     spanned=$fourth/WallPaper-spanned.bmp
     start_vernoa "$fourth"
     check "the primary's canvas WallPaper.bmp is 1280 x 720" wait_for 90 \

@@ -1,5 +1,7 @@
 #include "WindowsWallpaperSetter.h"
 
+#include "Win32DesktopWallpaper.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -52,6 +54,12 @@ void WindowsWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion 
                                              << QString::fromStdString(result.perMonitorRefusal);
     }
     answer(result, done);
+}
+
+bool WindowsWallpaperSetter::takesSpannedCanvas() const
+{
+    static const bool perMonitor = Win32DesktopWallpaper::available();
+    return !perMonitor;
 }
 
 void WindowsWallpaperSetter::answer(const Win32WallpaperResult& result,

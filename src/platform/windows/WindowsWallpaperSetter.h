@@ -19,6 +19,9 @@ public:
     bool persistsAcrossRestart() const override { return true; }
     void apply(const QString& imagePath, Completion done) override;
     void applyFiles(const WallpaperFiles& files, Completion done) override;
+    // Only where Windows cannot give each monitor its own picture (Windows 7, Wine): the
+    // spanned canvas is then what the desk shows. Asked once.
+    bool takesSpannedCanvas() const override;
 
 private:
     void answer(const Win32WallpaperResult& result, const Completion& done) const;
