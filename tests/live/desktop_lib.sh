@@ -173,26 +173,36 @@ item_registered() {
 # wallpaper_sum: a fingerprint of WallPaper.bmp's pixels, to tell one change from the next.
 wallpaper_sum() { identify -format '%#' "$folder/WallPaper.bmp" 2>/dev/null; }
 
-# check_screen <description>: the screen shows WallPaper.bmp within a few seconds; when it
-# does not, says by how many pixels it differs. With LIVE_KEEP_SCREENS set to a folder, each
+# check_pixels <description> <seconds> <screenshot> <command...>: the command, which takes the
+# screenshot and compares it with same_pixels, holds within that many seconds; when it does
+# not, says by how many pixels it differs. With LIVE_KEEP_SCREENS set to a folder, each
 # screenshot is kept there.
-check_screen() { # check_screen <description> [region]
-    out_of_view
-    if wait_for 10 screen_shows_wallpaper "${@:2}"; then
-        echo "ok: $1"
+check_pixels() {
+    local what=$1 seconds=$2 shot=$3
+    shift 3
+    if wait_for "$seconds" "$@"; then
+        echo "ok: $what"
     else
-        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
+        echo "FAIL: $what ($(cat "$work/differ" 2>/dev/null) pixels differ)"
         failures=$((failures + 1))
     fi
-    if [ -n "${LIVE_KEEP_SCREENS:-}" ]; then
-        cp "$work/screen.png" "$LIVE_KEEP_SCREENS/$(basename "$0" .sh)-$(date +%s%N).png"
+    if [ -n "${LIVE_KEEP_SCREENS:-}" ] && [ -e "$shot" ]; then
+        cp "$shot" "$LIVE_KEEP_SCREENS/$(basename "$0" .sh)-$(date +%s%N).png"
     fi
+}
+
+# check_screen <description> [region]: the X screen shows WallPaper.bmp (in that region) within
+# a few seconds, the program's windows out of view.
+check_screen() {
+    out_of_view
+    check_pixels "$1" 10 "$work/screen.png" screen_shows_wallpaper "${@:2}"
 }
 
 # root_part_shows <WxH+X+Y of the root window> <canvas> [WxH+X+Y of the canvas]: that part of
 # what the X screen shows is the canvas (or that part of it) pixel for pixel.
 root_part_shows() {
-    xwd -root -silent | convert xwd:- -crop "$1" +repage "$work/part.png" 2>/dev/null || return 1
+    xwd -root -silent | convert xwd:- "$work/screen.png" 2>/dev/null &&
+        convert "$work/screen.png" -crop "$1" +repage "$work/part.png" || return 1
     if [ -n "${3:-}" ]; then
         convert "$2" -crop "$3" +repage "$work/canvas-part.png" &&
             same_pixels "$work/part.png" "$work/canvas-part.png"
@@ -202,18 +212,9 @@ root_part_shows() {
 }
 
 # check_shows <description> <root part> <canvas> [canvas part]: root_part_shows within a few
-# seconds, with a monitor's canvas on a desktop of several; when it does not, says by how many
-# pixels it differs. With LIVE_KEEP_SCREENS set to a folder, each screen is kept there.
+# seconds, with a monitor's canvas on a desktop of several.
 check_shows() {
-    if wait_for 15 root_part_shows "$2" "$3" "${4:-}"; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
-        failures=$((failures + 1))
-    fi
-    if [ -n "${LIVE_KEEP_SCREENS:-}" ]; then
-        xwd -root -silent | convert xwd:- "$LIVE_KEEP_SCREENS/$(basename "$0" .sh)-$(date +%s%N).png"
-    fi
+    check_pixels "$1" 15 "$work/screen.png" root_part_shows "$2" "$3" "${4:-}"
 }
 
 # xfce_desktop: xfdesktop drawing the desktop, without icons so the screen is the wallpaper

@@ -85,17 +85,7 @@ changed_from() { [ "$(wallpaper_sum)" != "$1" ]; }
 # What the shell shows now, below its top bar, is WallPaper.bmp pixel for pixel.
 below_top_bar=1024x736+0+32
 shot_shows_wallpaper() { shell_shot && region_shows_wallpaper "$work/shot.png" "$below_top_bar"; }
-check_shot() {
-    if wait_for 10 shot_shows_wallpaper; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
-        failures=$((failures + 1))
-    fi
-    if [ -n "${LIVE_KEEP_SCREENS:-}" ] && [ -e "$work/shot.png" ]; then
-        cp "$work/shot.png" "$LIVE_KEEP_SCREENS/gnome_live-$(date +%s%N).png"
-    fi
-}
+check_shot() { check_pixels "$1" 10 "$work/shot.png" shot_shows_wallpaper; }
 
 check "the program starts with a change" start
 check "its icon is registered with the shell's StatusNotifierWatcher" wait_for 20 item_registered

@@ -44,17 +44,7 @@ grim_shows_wallpaper() {
     rm -f "$home/screen.png"
     in_session grim "$home/screen.png" 2>/dev/null && shows_wallpaper "$home/screen.png"
 }
-check_grim() {
-    if wait_for "${2:-10}" grim_shows_wallpaper; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
-        failures=$((failures + 1))
-    fi
-    if [ -n "${LIVE_KEEP_SCREENS:-}" ] && [ -e "$home/screen.png" ]; then
-        cp "$home/screen.png" "$LIVE_KEEP_SCREENS/sway_live-$(date +%s%N).png"
-    fi
-}
+check_grim() { check_pixels "$1" "${2:-10}" "$home/screen.png" grim_shows_wallpaper; }
 
 check "sway starts headless" start_sway
 start_program
