@@ -15,7 +15,7 @@ struct XcbFree
 };
 template <typename T> using XcbReply = std::unique_ptr<T, XcbFree>;
 
-// The server has RandR at version 1.`minor` or later (RandR 2 keeps what 1.x gave).
+// The server has RandR at version 1.`minor` or a later one.
 bool hasRandr(xcb_connection_t* c, std::uint32_t minor);
 
 } // namespace vernoa
