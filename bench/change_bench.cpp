@@ -7,15 +7,8 @@
 //
 //   change_bench [WxH ...]     screen sizes, default 1920x1080 3840x2160
 #include "BenchPictures.h"
-#include "browser/Volumes.h"
-#include "core/AppController.h"
-#include "core/Clock.h"
-#include "core/HotkeyPort.h"
-#include "core/IniSettingsFile.h"
-#include "core/UserPrompts.h"
-#include "platform/AnsiCodePage.h"
+#include "BenchProgram.h"
 #include "platform/DisplayQuery.h"
-#include "platform/SystemColors.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,7 +23,7 @@
 #include <cstdio>
 
 using namespace vernoa;
-using vernoa::bench::makePicture;
+using namespace vernoa::bench;
 
 namespace {
 
@@ -39,37 +32,6 @@ class FixedDisplay : public DisplayQuery
 public:
     DisplayMode mode;
     DisplayMode current() const override { return mode; }
-};
-class Colors : public SystemColors
-{
-public:
-    QColor systemColor(int) const override { return Qt::black; }
-};
-class Silent : public UserPrompts
-{
-public:
-    bool askYesNo(const QString&, const QString&) override { return true; }
-    Recovery askAbortRetryIgnore(const QString&, const QString&) override
-    {
-        return Recovery::Abort;
-    }
-    std::optional<QColor> pickColor(const QColor&) override { return std::nullopt; }
-    void showError(const QString&, const QString&) override {}
-};
-class OneVolume : public VolumeSource
-{
-public:
-    QList<Volume> volumes() const override { return {{"/", "/"}}; }
-    bool isReady(const QString&) const override { return true; }
-};
-class NoHotkey : public HotkeyPort
-{
-public:
-    HotkeySettings s;
-    HotkeySettings hotkeySettings() const override { return s; }
-    bool setKeyText(const QString&) override { return true; }
-    bool setModifiers(bool, bool, bool) override { return true; }
-    bool setEnabled(bool) override { return false; }
 };
 
 long statusKb(const char* field)
@@ -95,30 +57,10 @@ Result run(const QString& pics, QSize screen, bool inBackground)
     QTemporaryDir folder;
     FixedDisplay display;
     display.mode = {screen.width(), screen.height(), 24, 1.0};
-    Colors colors;
-    SystemClock clock;
-    Silent prompts;
-    OneVolume volumes;
-    NoHotkey hotkey;
-    const QString ini = folder.filePath(QStringLiteral("Vernoa.ini"));
-    {
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write(
-            ("[Main]\nWallDir=" + pics + "\nNowWallPaper=0\nChangeOnRun=1\nAlign=3\n").toUtf8());
-    }
-    AppController::Services s;
-    s.folder = ProgramFolder{folder.path(), true, {}};
-    s.display = &display;
-    s.colors = &colors;
-    s.clock = &clock;
-    s.prompts = &prompts;
-    s.volumes = &volumes;
-    s.hotkey = &hotkey;
-    s.composeInBackground = inBackground;
-    s.openSettings = [ini] {
-        return std::make_unique<IniSettingsFile>(ini, &ansiCodePage());
-    };
+    Surroundings around;
+    const AppController::Services s = around.services(
+        folder.path(), "[Main]\nWallDir=" + pics + "\nNowWallPaper=0\nChangeOnRun=1\nAlign=3\n",
+        &display, inBackground);
     AppController controller(s);
 
     Result result;

@@ -8,19 +8,11 @@
 //
 //   monitors_bench [CHANGES]     changes per desk, default 15
 #include "BenchPictures.h"
-#include "browser/Volumes.h"
-#include "core/AppController.h"
-#include "core/Clock.h"
-#include "core/HotkeyPort.h"
-#include "core/IniSettingsFile.h"
-#include "core/UserPrompts.h"
-#include "platform/AnsiCodePage.h"
+#include "BenchProgram.h"
 #include "platform/DisplayQuery.h"
-#include "platform/SystemColors.h"
 #include "platform/WallpaperSetter.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -30,7 +22,7 @@
 #include <vector>
 
 using namespace vernoa;
-using vernoa::bench::makePicture;
+using namespace vernoa::bench;
 
 namespace {
 
@@ -44,22 +36,6 @@ public:
         return {size.width(), size.height(), 24, 1.0};
     }
     QList<Monitor> monitors() const override { return screens; }
-};
-class Colors : public SystemColors
-{
-public:
-    QColor systemColor(int) const override { return Qt::black; }
-};
-class Silent : public UserPrompts
-{
-public:
-    bool askYesNo(const QString&, const QString&) override { return true; }
-    Recovery askAbortRetryIgnore(const QString&, const QString&) override
-    {
-        return Recovery::Abort;
-    }
-    std::optional<QColor> pickColor(const QColor&) override { return std::nullopt; }
-    void showError(const QString&, const QString&) override {}
 };
 // A desktop that takes the files at once: the time is the program's own.
 class Desktop : public WallpaperSetter
@@ -77,21 +53,6 @@ public:
 private:
     bool m_spanning;
 };
-class OneVolume : public VolumeSource
-{
-public:
-    QList<Volume> volumes() const override { return {{"/", "/"}}; }
-    bool isReady(const QString&) const override { return true; }
-};
-class NoHotkey : public HotkeyPort
-{
-public:
-    HotkeySettings s;
-    HotkeySettings hotkeySettings() const override { return s; }
-    bool setKeyText(const QString&) override { return true; }
-    bool setModifiers(bool, bool, bool) override { return true; }
-    bool setEnabled(bool) override { return false; }
-};
 
 // A running program on these monitors, in a folder of its own, its files made by a first change.
 class Program
@@ -101,28 +62,12 @@ public:
         : m_desktop(spanning)
     {
         m_desk.screens = monitors;
-        const QString ini = m_folder.filePath(QStringLiteral("Vernoa.ini"));
-        {
-            QFile f(ini);
-            f.open(QIODevice::WriteOnly);
-            f.write(("[Main]\nWallDir=" + pics +
-                     "\nNowWallPaper=0\nChangeOnRun=0\nAlign=3\nSaveAspect=1\n")
-                        .toUtf8());
-        }
-        AppController::Services s;
-        s.folder = ProgramFolder{m_folder.path(), true, {}};
-        s.display = &m_desk;
-        s.colors = &m_colors;
-        s.clock = &m_clock;
-        s.prompts = &m_prompts;
-        s.volumes = &m_volumes;
-        s.hotkey = &m_hotkey;
-        s.wallpaper = &m_desktop;
-        s.composeInBackground = false; // each change done when changeNow() returns
-        s.openSettings = [ini] {
-            return std::make_unique<IniSettingsFile>(ini, &ansiCodePage());
-        };
-        m_controller = std::make_unique<AppController>(s);
+        AppController::Services services = m_around.services(
+            m_folder.path(),
+            "[Main]\nWallDir=" + pics + "\nNowWallPaper=0\nChangeOnRun=0\nAlign=3\nSaveAspect=1\n",
+            &m_desk, false); // each change done when changeNow() returns
+        services.wallpaper = &m_desktop;
+        m_controller = std::make_unique<AppController>(services);
         m_controller->load();
         m_controller->changeNow();
     }
@@ -138,11 +83,7 @@ public:
 private:
     QTemporaryDir m_folder;
     Desk m_desk;
-    Colors m_colors;
-    SystemClock m_clock;
-    Silent m_prompts;
-    OneVolume m_volumes;
-    NoHotkey m_hotkey;
+    Surroundings m_around;
     Desktop m_desktop;
     std::unique_ptr<AppController> m_controller;
 };

@@ -46,22 +46,14 @@ constexpr uint kSetPresent = 2;
 // The program a D-Bus service file on this machine starts, or empty when it is not installed.
 QString activatedProgram(const QString& service)
 {
-    QStringList dataDirs =
-        qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (dataDirs.isEmpty())
-        dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
-    for (const QString& dir : std::as_const(dataDirs)) {
-        const QString file =
-            dir + QStringLiteral("/dbus-1/services/") + service + QStringLiteral(".service");
-        if (!QFileInfo::exists(file))
-            continue;
-        const QString exec = QSettings(file, QSettings::IniFormat)
-                                 .value(QStringLiteral("D-BUS Service/Exec"))
-                                 .toString()
-                                 .section(QLatin1Char(' '), 0, 0);
-        return QFileInfo(exec).isExecutable() ? exec : QString();
-    }
-    return {};
+    const QString file = systemServiceFile(service);
+    if (file.isEmpty())
+        return {};
+    const QString exec = QSettings(file, QSettings::IniFormat)
+                             .value(QStringLiteral("D-BUS Service/Exec"))
+                             .toString()
+                             .section(QLatin1Char(' '), 0, 0);
+    return QFileInfo(exec).isExecutable() ? exec : QString();
 }
 
 // What the portal tells every listener about shortcuts, seen on a connection of its own (and

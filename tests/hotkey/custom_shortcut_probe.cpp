@@ -8,48 +8,13 @@
 //   quit
 // and, unprompted: "ready <backend id> <backend name>", "changed <outcome> <reason>",
 // "combination <vk> <mods>".
+#include "HotkeyProbe.h"
 #include "platform/hotkey/GlobalHotkeyFactory.h"
 
 #include <QGuiApplication>
-#include <QSocketNotifier>
-
-#include <iostream>
-#include <string>
-#include <unistd.h>
 
 using namespace vernoa;
-
-namespace {
-
-const char* outcomeId(HotkeyOutcome outcome)
-{
-    switch (outcome) {
-    case HotkeyOutcome::Registered:
-        return "registered";
-    case HotkeyOutcome::Pending:
-        return "pending";
-    case HotkeyOutcome::AwaitingUser:
-        return "awaiting-user";
-    case HotkeyOutcome::Taken:
-        return "taken";
-    case HotkeyOutcome::Reserved:
-        return "reserved";
-    case HotkeyOutcome::NoSuchKey:
-        return "nosuchkey";
-    case HotkeyOutcome::Unsupported:
-        return "unsupported";
-    case HotkeyOutcome::Failed:
-        return "failed";
-    }
-    return "?";
-}
-
-void say(const QString& line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-} // namespace
+using namespace vernoa::probe;
 
 int main(int argc, char** argv)
 {
@@ -66,33 +31,17 @@ int main(int argc, char** argv)
             say(QStringLiteral("combination %1 %2").arg(virtualKey).arg(modifiers.toInt()));
         });
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    std::string pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[512];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
+    CommandInput input(app, [&](const QStringList& words) {
+        const QString command = words.value(0);
+        if (command == QLatin1String("register")) {
+            const HotkeyResult r = hotkey->registerHotkey(
+                words.value(1).toInt(), HotkeyModifiers::fromInt(words.value(2).toInt()));
+            say(QStringLiteral("result %1 %2").arg(QLatin1String(outcomeId(r.outcome)), r.reason));
+        } else if (command == QLatin1String("unregister")) {
+            hotkey->unregisterHotkey();
+            say(QStringLiteral("unregistered"));
+        } else if (command == QLatin1String("quit")) {
             app.quit();
-            return;
-        }
-        pending.append(chunk, static_cast<std::size_t>(n));
-        std::size_t end;
-        while ((end = pending.find('\n')) != std::string::npos) {
-            const QStringList words =
-                QString::fromStdString(pending.substr(0, end)).split(QLatin1Char(' '));
-            pending.erase(0, end + 1);
-            const QString command = words.value(0);
-            if (command == QLatin1String("register")) {
-                const HotkeyResult r = hotkey->registerHotkey(
-                    words.value(1).toInt(), HotkeyModifiers::fromInt(words.value(2).toInt()));
-                say(QStringLiteral("result %1 %2")
-                        .arg(QLatin1String(outcomeId(r.outcome)), r.reason));
-            } else if (command == QLatin1String("unregister")) {
-                hotkey->unregisterHotkey();
-                say(QStringLiteral("unregistered"));
-            } else if (command == QLatin1String("quit")) {
-                app.quit();
-            }
         }
     });
 

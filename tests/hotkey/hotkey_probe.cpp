@@ -11,11 +11,11 @@
 //   quit
 // and, unprompted: "ready <backend id> <backend name>", "activated",
 // "changed <outcome> <reason>".
+#include "HotkeyProbe.h"
 #include "platform/hotkey/GlobalHotkeyFactory.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
-#include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 
@@ -23,41 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <iostream>
-#include <string>
-#include <unistd.h>
 
 using namespace vernoa;
+using namespace vernoa::probe;
 
 namespace {
-
-const char* outcomeId(HotkeyOutcome outcome)
-{
-    switch (outcome) {
-    case HotkeyOutcome::Registered:
-        return "registered";
-    case HotkeyOutcome::Pending:
-        return "pending";
-    case HotkeyOutcome::AwaitingUser:
-        return "awaitinguser";
-    case HotkeyOutcome::Taken:
-        return "taken";
-    case HotkeyOutcome::Reserved:
-        return "reserved";
-    case HotkeyOutcome::NoSuchKey:
-        return "nosuchkey";
-    case HotkeyOutcome::Unsupported:
-        return "unsupported";
-    case HotkeyOutcome::Failed:
-        return "failed";
-    }
-    return "?";
-}
-
-void say(const QString& line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
 
 // Sees X events before the hotkey does: counts raw key presses, and turns a property change on
 // the root window into the answer of a sync.
@@ -133,47 +103,31 @@ int main(int argc, char** argv)
         say(QStringLiteral("changed %1 %2").arg(QLatin1String(outcomeId(r.outcome)), r.reason));
     });
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    std::string pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[512];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
+    CommandInput input(app, [&](const QStringList& words) {
+        const QString command = words.value(0);
+        if (command == QLatin1String("register")) {
+            const HotkeyResult r = hotkey->registerHotkey(
+                words.value(1).toInt(), HotkeyModifiers::fromInt(words.value(2).toInt()));
+            // The probe's filter goes first again, so it still sees the presses the
+            // hotkey takes for itself.
+            app.removeNativeEventFilter(&filter);
+            app.installNativeEventFilter(&filter);
+            say(QStringLiteral("result %1 %2").arg(QLatin1String(outcomeId(r.outcome)), r.reason));
+        } else if (command == QLatin1String("unregister")) {
+            hotkey->unregisterHotkey();
+            say(QStringLiteral("unregistered"));
+        } else if (command == QLatin1String("native")) {
+            const auto vk = hotkey->virtualKeyOfNativeKey(words.value(1).toUInt(), 0);
+            say(QStringLiteral("native %1").arg(vk ? *vk : -1));
+        } else if (command == QLatin1String("sync") && filter.connection) {
+            filter.pendingSyncs.push_back(words.value(1));
+            const QByteArray value = words.value(1).toLatin1();
+            xcb_change_property(filter.connection, XCB_PROP_MODE_REPLACE, filter.root,
+                                filter.syncAtom, XCB_ATOM_STRING, 8,
+                                static_cast<std::uint32_t>(value.size()), value.constData());
+            xcb_flush(filter.connection);
+        } else if (command == QLatin1String("quit")) {
             app.quit();
-            return;
-        }
-        pending.append(chunk, static_cast<std::size_t>(n));
-        std::size_t end;
-        while ((end = pending.find('\n')) != std::string::npos) {
-            const QStringList words =
-                QString::fromStdString(pending.substr(0, end)).split(QLatin1Char(' '));
-            pending.erase(0, end + 1);
-            const QString command = words.value(0);
-            if (command == QLatin1String("register")) {
-                const HotkeyResult r = hotkey->registerHotkey(
-                    words.value(1).toInt(), HotkeyModifiers::fromInt(words.value(2).toInt()));
-                // The probe's filter goes first again, so it still sees the presses the
-                // hotkey takes for itself.
-                app.removeNativeEventFilter(&filter);
-                app.installNativeEventFilter(&filter);
-                say(QStringLiteral("result %1 %2")
-                        .arg(QLatin1String(outcomeId(r.outcome)), r.reason));
-            } else if (command == QLatin1String("unregister")) {
-                hotkey->unregisterHotkey();
-                say(QStringLiteral("unregistered"));
-            } else if (command == QLatin1String("native")) {
-                const auto vk = hotkey->virtualKeyOfNativeKey(words.value(1).toUInt(), 0);
-                say(QStringLiteral("native %1").arg(vk ? *vk : -1));
-            } else if (command == QLatin1String("sync") && filter.connection) {
-                filter.pendingSyncs.push_back(words.value(1));
-                const QByteArray value = words.value(1).toLatin1();
-                xcb_change_property(filter.connection, XCB_PROP_MODE_REPLACE, filter.root,
-                                    filter.syncAtom, XCB_ATOM_STRING, 8,
-                                    static_cast<std::uint32_t>(value.size()), value.constData());
-                xcb_flush(filter.connection);
-            } else if (command == QLatin1String("quit")) {
-                app.quit();
-            }
         }
     });
 

@@ -10,16 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
 . "$here/desktop_lib.sh"
 need sway
-as_tester=()
-if [ "$(id -u)" -eq 0 ]; then
-    ordinary_user
-    as_tester=(runuser -u "$tester" --)
-    chmod 711 "$work"
-fi
-unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-home=$work/sway
-mkdir -p "$home/runtime" "$home/.config/sway"
-chmod 700 "$home/runtime"
+sway_home
 cat >"$home/.config/sway/config" <<CONFIG
 output HEADLESS-1 resolution 1280x720 position 0 0
 output HEADLESS-2 resolution 1600x1200 position 1280 0 scale 2
@@ -27,17 +18,8 @@ CONFIG
 cp "$probe" "$home/probe"
 [ ${#as_tester[@]} -gt 0 ] && chown -R "$tester" "$home"
 
-session=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config"
-         XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8)
-"${as_tester[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 \
-    WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$home/.config/sway/config" \
-    >>"$work/log" 2>&1 &
-pids+=($!)
-wait_for 15 test -S "$home/runtime/wayland-1" || { echo "FAIL: sway did not start"; cat "$work/log"; exit 1; }
-probe_says() {
-    "${as_tester[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland \
-        "$home/probe" "$@" 2>>"$work/log"
-}
+start_sway 2 || { echo "FAIL: sway did not start"; cat "$work/sway.log"; exit 1; }
+probe_says() { in_session "$home/probe" "$@" 2>>"$work/log"; }
 both() { [ "$(probe_says --monitors | wc -l)" = 2 ]; }
 wait_for 10 both # sway configures the second output a moment after it starts
 listed=$(probe_says --monitors)

@@ -44,10 +44,7 @@ indicator=$(grep -l "\"$indicator_schema\"" /usr/share/gnome-shell/extensions/*/
 [ -n "$indicator" ] ||
     { echo "FAIL: the AppIndicator extension is missing (Debian package gnome-shell-extension-appindicator)"; exit 1; }
 
-private_home
-export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome
-unset GSETTINGS_BACKEND
-start_bus
+gnome_session
 
 # The session as it was left by earlier logins: the tray extension on, no banners or animations
 # in front of the screenshots.
@@ -64,27 +61,7 @@ gsettings set "$entry_schema:$own" name 'Terminal'
 gsettings set "$entry_schema:$own" command 'x-terminal-emulator'
 gsettings set "$entry_schema:$own" binding '<Super>Return'
 
-gnome-shell --headless --unsafe-mode --virtual-monitor 1024x768 --wayland --no-x11 \
-    >"$work/shell.log" 2>&1 &
-pids+=($!)
-
-# shell_eval <script>: what the shell's JavaScript gives back (the unsafe mode allows it).
-shell_eval() {
-    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-        --method org.gnome.Shell.Eval "$1" 2>/dev/null
-}
-started() { [ "$(shell_eval 'Main.layoutManager._startingUp')" = "(true, 'false')" ]; }
-if ! wait_for 30 started; then
-    echo "FAIL: GNOME Shell does not start"
-    tail -n 40 "$work/shell.log"
-    exit 1
-fi
-echo "ok: GNOME Shell starts"
-# The shell starts in the overview, which shows the wallpaper only as a thumbnail.
-check "the overview is left" wait_for 5 bash -c '
-    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-        --method org.gnome.Shell.Eval "Main.overview.hide(); Main.overview.visible" 2>/dev/null |
-        grep -qx "(true, '"'"'false'"'"')"'
+start_gnome_shell --virtual-monitor 1024x768
 check "the extension's StatusNotifierWatcher is on the bus" wait_for 10 on_bus org.kde.StatusNotifierWatcher
 export WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=wayland
 # GNOME's settings daemon for media keys and custom shortcuts, as a GNOME session runs it: it
@@ -107,23 +84,8 @@ window_hidden() {
 changed_from() { [ "$(wallpaper_sum)" != "$1" ]; }
 # What the shell shows now, below its top bar, is WallPaper.bmp pixel for pixel.
 below_top_bar=1024x736+0+32
-shot_shows_wallpaper() {
-    rm -f "$work/shot.png"
-    gdbus call --session --dest org.gnome.Shell.Screenshot --object-path /org/gnome/Shell/Screenshot \
-        --method org.gnome.Shell.Screenshot.Screenshot false false "$work/shot.png" >/dev/null 2>&1 &&
-        region_shows_wallpaper "$work/shot.png" "$below_top_bar"
-}
-check_shot() {
-    if wait_for 10 shot_shows_wallpaper; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
-        failures=$((failures + 1))
-    fi
-    if [ -n "${LIVE_KEEP_SCREENS:-}" ] && [ -e "$work/shot.png" ]; then
-        cp "$work/shot.png" "$LIVE_KEEP_SCREENS/gnome_live-$(date +%s%N).png"
-    fi
-}
+shot_shows_wallpaper() { shell_shot && region_shows_wallpaper "$work/shot.png" "$below_top_bar"; }
+check_shot() { check_pixels "$1" 10 "$work/shot.png" shot_shows_wallpaper; }
 
 check "the program starts with a change" start
 check "its icon is registered with the shell's StatusNotifierWatcher" wait_for 20 item_registered

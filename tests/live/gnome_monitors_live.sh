@@ -29,31 +29,11 @@ require convert imagemagick
 require compare imagemagick
 require identify imagemagick
 
-private_home
-export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome
-unset GSETTINGS_BACKEND
-start_bus
+gnome_session
 gsettings set org.gnome.desktop.notifications show-banners false
 gsettings set org.gnome.desktop.interface enable-animations false
 
-gnome-shell --headless --unsafe-mode --virtual-monitor 1024x768 --virtual-monitor 800x600 \
-    --wayland --no-x11 >"$work/shell.log" 2>&1 &
-pids+=($!)
-shell_eval() {
-    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-        --method org.gnome.Shell.Eval "$1" 2>/dev/null
-}
-started() { [ "$(shell_eval 'Main.layoutManager._startingUp')" = "(true, 'false')" ]; }
-if ! wait_for 30 started; then
-    echo "FAIL: GNOME Shell does not start"
-    tail -n 40 "$work/shell.log"
-    exit 1
-fi
-echo "ok: GNOME Shell starts"
-check "the overview is left" wait_for 5 bash -c '
-    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-        --method org.gnome.Shell.Eval "Main.overview.hide(); Main.overview.visible" 2>/dev/null |
-        grep -qx "(true, '"'"'false'"'"')"'
+start_gnome_shell --virtual-monitor 1024x768 --virtual-monitor 800x600
 monitors() { shell_eval 'Main.layoutManager.monitors.map(m => `${m.x},${m.y},${m.width}x${m.height}`).join(" ")'; }
 check "the shell has the two monitors side by side" \
     test "$(monitors)" = "(true, '\"0,0,1024x768 1024,0,800x600\"')"
@@ -67,12 +47,6 @@ convert -size 1824x768 xc:'#204060' "$canvases/WallPaper.bmp" -geometry +0+0 -co
     "$canvases/WallPaper@Meta-1.bmp" -geometry +1024+0 -composite \
     -type TrueColor BMP3:"$canvases/WallPaper-spanned.bmp"
 
-# shot: the shell's own screenshot of the whole desk, in $work/shot.png.
-shot() {
-    rm -f "$work/shot.png"
-    gdbus call --session --dest org.gnome.Shell.Screenshot --object-path /org/gnome/Shell/Screenshot \
-        --method org.gnome.Shell.Screenshot.Screenshot false false "$work/shot.png" >/dev/null 2>&1
-}
 # part_shows <WxH+X+Y of the shot> <picture> <WxH+X+Y of the picture>
 part_shows() {
     convert "$work/shot.png" -crop "$1" +repage "$work/shot-part.png" &&
@@ -81,7 +55,7 @@ part_shows() {
 }
 # Below the top bar, which the shell draws on the primary monitor only.
 spanned_shown() {
-    shot && part_shows 1024x736+0+32 "$canvases/WallPaper-spanned.bmp" 1024x736+0+32 &&
+    shell_shot && part_shows 1024x736+0+32 "$canvases/WallPaper-spanned.bmp" 1024x736+0+32 &&
         part_shows 800x600+1024+0 "$canvases/WallPaper-spanned.bmp" 800x600+1024+0
 }
 check "the probe sets the canvases of both monitors" "$probe" gnome \
@@ -103,7 +77,7 @@ check "the picture option is spanned" \
     test "$(gsettings get org.gnome.desktop.background picture-options)" = "'spanned'"
 
 primary_shown() {
-    shot && part_shows 1024x736+0+32 "$canvases/WallPaper.bmp" 1024x736+0+32
+    shell_shot && part_shows 1024x736+0+32 "$canvases/WallPaper.bmp" 1024x736+0+32
 }
 check "the probe sets the canvas of one monitor" "$probe" gnome \
     --monitor "Meta-0:0,0,1024x768:$canvases/WallPaper.bmp"
@@ -114,11 +88,9 @@ check "the picture option is zoom" \
 # The program: its canvases in its own folder, the spanned one made from them.
 export WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=wayland
 folder=$work/program
-mkdir -p "$folder/pics"
+mkdir -p "$folder"
 cp "$exe" "$folder/vernoa"
-convert -size 100x50 xc:red -type TrueColor BMP3:"$folder/pics/red.bmp"
-printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=1\nNewBackColor=1\nBackColor=65280\n' \
-    "$folder/pics" >"$folder/Vernoa.ini"
+red_on_green
 size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
 composed() { [ "$(size_of "$folder/WallPaper-spanned.bmp")" = 1824x768 ]; }
 check "the program starts with a change" start
@@ -131,7 +103,7 @@ minimised() {
 }
 check "the program's window is minimised" wait_for 10 minimised
 program_shown() {
-    shot && part_shows 1024x736+0+32 "$folder/WallPaper-spanned.bmp" 1024x736+0+32 &&
+    shell_shot && part_shows 1024x736+0+32 "$folder/WallPaper-spanned.bmp" 1024x736+0+32 &&
         part_shows 800x600+1024+0 "$folder/WallPaper-spanned.bmp" 800x600+1024+0
 }
 if wait_for 10 program_shown; then

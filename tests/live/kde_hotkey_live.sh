@@ -13,25 +13,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 need Xvfb kglobalaccel5 dbus-daemon dbus-send gdbus xdotool xprop trayer convert identify timeout
 start_xvfb
 start_tray
-private_home
-export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=x11
-start_bus
-
-# Everything connected to the private bus (kglobalaccel5, anything the bus started for it):
-# ended by process id, before the bus.
-end_bus_clients() {
-    local clients pid
-    clients=$(bus_clients)
-    [ -n "$clients" ] || return 0
-    kill $clients 2>/dev/null
-    for _ in $(seq 50); do
-        for pid in $clients; do kill -0 "$pid" 2>/dev/null && break; done
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    kill -KILL $clients 2>/dev/null
-}
-trap 'end_bus_clients; cleanup' EXIT
+kde_session
 
 kglobalaccel5 >"$work/kglobalaccel.log" 2>&1 &
 pids+=($!)

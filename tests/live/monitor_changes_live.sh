@@ -11,50 +11,11 @@ probe=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
 need xrandr identify compare convert runuser
-xorg=/usr/lib/xorg/Xorg
-[ -x "$xorg" ] || { echo "SKIP: Xorg is missing (package xserver-xorg-core)"; exit 77; }
-[ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
-    { echo "SKIP: the dummy video driver is missing (package xserver-xorg-video-dummy)"; exit 77; }
-
-# The server runs unprivileged and keeps away from the consoles, as in monitors_live.sh.
-chmod 755 "$work"
-mkdir -m 777 "$work/x"
-cat >"$work/x/xorg.conf" <<'CONF'
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 65536
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0 - 1000.0
-    VertRefresh 5.0 - 200.0
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Virtual 2400 1200
-    EndSubSection
-EndSection
-CONF
-as_nobody=()
-[ "$(id -u)" -ne 0 ] || as_nobody=(runuser -u nobody --)
-"${as_nobody[@]}" bash -c "exec $xorg -displayfd 3 -config '$work/x/xorg.conf' \
-    -configdir '$work/x/none' -logfile '$work/x/xorg.log' -noreset -nolisten tcp \
-    -novtswitch -sharevts 3>'$work/x/display'" >/dev/null 2>&1 &
-pids+=($!)
-wait_for 20 test -s "$work/x/display" || { echo "FAIL: Xorg did not start"; cat "$work/x/xorg.log"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/x/display")
+start_xorg_dummy
 export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP
 
-xrandr --addmode DUMMY1 800x600 &&
-    xrandr --output DUMMY0 --mode 1280x720 --pos 800x0 --primary \
-        --output DUMMY1 --mode 800x600 --pos 0x0
+two_dummy_monitors
 listed=$("$probe" --monitors 2>/dev/null)
 check "the display query lists both monitors by name, the primary first ($(echo $listed))" \
     test "$listed" = "$(printf 'DUMMY0 1280x720+800+0 1 primary\nDUMMY1 800x600+0+0 1')"

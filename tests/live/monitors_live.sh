@@ -43,10 +43,7 @@ check "below the smaller monitor the root window is black" black_below
 # The program: a red picture of 100 x 50, centred on green. Each monitor gets a canvas of its
 # own size, with the picture centred at its own size on it.
 own_folder "$exe"
-mkdir "$folder/pics"
-convert -size 100x50 xc:red -type TrueColor BMP3:"$folder/pics/red.bmp"
-printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=1\nNewBackColor=1\nBackColor=65280\n' \
-    "$folder/pics" >"$folder/Vernoa.ini"
+red_on_green
 
 root_pixmap() { xprop -root _XROOTPMAP_ID 2>/dev/null | grep -o '#.*'; }
 before=$(root_pixmap)
@@ -74,7 +71,6 @@ check "the primary monitor shows WallPaper.bmp pixel for pixel" \
 check "the other monitor shows WallPaper@DUMMY1.bmp pixel for pixel" \
     same_pixels "$work/other.png" "$folder/WallPaper@DUMMY1.bmp"
 # red_box <picture>: where the red is, as WxH+X+Y.
-red_box() { convert "$1" -fill black +opaque red -format '%@' info: 2>/dev/null; }
 check "the picture is 100 x 50, centred, on the primary monitor" \
     test "$(red_box "$work/primary.png")" = 100x50+590+335
 check "the picture is 100 x 50, centred, on the other monitor" \

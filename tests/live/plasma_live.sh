@@ -11,26 +11,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/desktop_lib.sh"
 need Xvfb plasmashell dbus-daemon dbus-send gdbus dbus-update-activation-environment xwd convert compare identify md5sum
 start_xvfb
-private_home
-export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=x11
-start_bus
+kde_session
 # Services the bus starts for Plasma need the display too.
 dbus-update-activation-environment --all >/dev/null 2>&1
-
-# Everything connected to the private bus is Plasma's: end it by process id, before the bus.
-end_plasma() {
-    local clients pid
-    clients=$(bus_clients)
-    [ -n "$clients" ] || return 0
-    kill $clients 2>/dev/null
-    for _ in $(seq 50); do
-        for pid in $clients; do kill -0 "$pid" 2>/dev/null && break; done
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    kill -KILL $clients 2>/dev/null
-}
-trap 'end_plasma; cleanup' EXIT
 
 plasmashell --no-respawn >"$work/plasma.log" 2>&1 &
 check "plasmashell draws the desktop" wait_for 60 on_bus org.kde.plasmashell

@@ -16,26 +16,9 @@ start_xorg_dummy
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 check "the server has two monitors" two_dummy_monitors
-private_home
-export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=x11
-start_bus
+kde_session
 # Services the bus starts for Plasma need the display too.
 dbus-update-activation-environment --all >/dev/null 2>&1
-
-# Everything connected to the private bus is Plasma's: end it by process id, before the bus.
-end_plasma() {
-    local clients pid
-    clients=$(bus_clients)
-    [ -n "$clients" ] || return 0
-    kill $clients 2>/dev/null
-    for _ in $(seq 50); do
-        for pid in $clients; do kill -0 "$pid" 2>/dev/null && break; done
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    kill -KILL $clients 2>/dev/null
-}
-trap 'end_plasma; cleanup' EXIT
 
 plasmashell --no-respawn >"$work/plasma.log" 2>&1 &
 check "plasmashell draws the desktop" wait_for 40 on_bus org.kde.plasmashell
@@ -62,23 +45,6 @@ check "plasmashell takes a canvas for each screen" "$probe" plasma5 \
     --monitor "DUMMY0:800,0,1280x720:$canvases/WallPaper.bmp" \
     --monitor "DUMMY1:0,0,800x600:$canvases/WallPaper@DUMMY1.bmp"
 
-# shows <WxH+X+Y of the root window> <canvas> <WxH+X+Y of the canvas>
-shows() {
-    xwd -root -silent | convert xwd:- -crop "$1" +repage "$work/part.png" 2>/dev/null &&
-        convert "$2" -crop "$3" +repage "$work/canvas-part.png" &&
-        same_pixels "$work/part.png" "$work/canvas-part.png"
-}
-check_shows() { # check_shows <description> <root part> <canvas> <canvas part>
-    if wait_for 15 shows "$2" "$3" "$4"; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
-        failures=$((failures + 1))
-    fi
-    if [ -n "${LIVE_KEEP_SCREENS:-}" ]; then
-        xwd -root -silent | convert xwd:- "$LIVE_KEEP_SCREENS/plasma_monitors_live-$(date +%s%N).png"
-    fi
-}
 # Plasma's panel covers the bottom of the primary screen; above it is the wallpaper alone.
 check_shows "the primary screen shows its canvas pixel for pixel" 1280x660+800+0 \
     "$canvases/WallPaper.bmp" 1280x660+0+0
@@ -86,10 +52,7 @@ check_shows "the other screen shows its own canvas pixel for pixel" 800x600+0+0 
     "$canvases/WallPaper@DUMMY1.bmp" 800x600+0+0
 
 own_folder "$exe"
-mkdir "$folder/pics"
-convert -size 100x50 xc:red -type TrueColor BMP3:"$folder/pics/red.bmp"
-printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=1\nNewBackColor=1\nBackColor=65280\n' \
-    "$folder/pics" >"$folder/Vernoa.ini"
+red_on_green
 size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
 composed() {
     [ "$(size_of "$folder/WallPaper.bmp")" = 1280x720 ] &&
@@ -103,7 +66,6 @@ check_shows "the primary screen shows WallPaper.bmp pixel for pixel" 1280x660+80
     "$folder/WallPaper.bmp" 1280x660+0+0
 check_shows "the other screen shows WallPaper@DUMMY1.bmp pixel for pixel" 800x600+0+0 \
     "$folder/WallPaper@DUMMY1.bmp" 800x600+0+0
-red_box() { convert "$1" -fill black +opaque red -format '%@' info: 2>/dev/null; }
 check "the picture is 100 x 50, centred, on the primary screen's canvas" \
     test "$(red_box "$folder/WallPaper.bmp")" = 100x50+590+335
 check "the picture is 100 x 50, centred, on the other screen's canvas" \

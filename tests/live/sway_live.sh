@@ -12,16 +12,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
 . "$here/desktop_lib.sh"
 need sway swaybg grim convert compare identify
-as_tester=()
-if [ "$(id -u)" -eq 0 ]; then
-    ordinary_user
-    as_tester=(runuser -u "$tester" --)
-    chmod 711 "$work"
-fi
-unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-home=$work/sway
-mkdir -p "$home/runtime" "$home/.config/sway"
-chmod 700 "$home/runtime"
+sway_home
 cat >"$home/.config/sway/config" <<CONFIG
 output HEADLESS-1 resolution 1024x768 position 0 0
 # The program's window waits in the scratchpad, so the screen is the wallpaper alone.
@@ -37,26 +28,6 @@ printf '[Main]\nWallDir=%s\nNowWallPaper=1\nChangeOnRun=1\nAlign=3\nSaveAspect=0
     "$folder/pics" >"$folder/Vernoa.ini"
 [ ${#as_tester[@]} -gt 0 ] && chown -R "$tester" "$home"
 
-session=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config"
-         XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8)
-start_sway() {
-    rm -f "$home/runtime"/sway-ipc.*.sock
-    "${as_tester[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
-        WLR_RENDERER=pixman sway -c "$home/.config/sway/config" >>"$work/sway.log" 2>&1 &
-    sway=$!
-    pids+=($sway)
-    wait_for 15 bash -c "ls '$home/runtime'/sway-ipc.*.sock && test -S '$home/runtime/wayland-1'" \
-        >/dev/null 2>&1 || return 1
-    swaysock=$(ls "$home/runtime"/sway-ipc.*.sock)
-}
-stop_sway() {
-    kill "$sway" 2>/dev/null
-    wait_for 10 bash -c "! kill -0 $sway 2>/dev/null"
-}
-in_session() {
-    "${as_tester[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$swaysock" \
-        XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland "$@"
-}
 start_program() {
     in_session "$folder/vernoa" >>"$work/log" 2>&1 &
     vernoa=$!
@@ -73,17 +44,7 @@ grim_shows_wallpaper() {
     rm -f "$home/screen.png"
     in_session grim "$home/screen.png" 2>/dev/null && shows_wallpaper "$home/screen.png"
 }
-check_grim() {
-    if wait_for "${2:-10}" grim_shows_wallpaper; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
-        failures=$((failures + 1))
-    fi
-    if [ -n "${LIVE_KEEP_SCREENS:-}" ] && [ -e "$home/screen.png" ]; then
-        cp "$home/screen.png" "$LIVE_KEEP_SCREENS/sway_live-$(date +%s%N).png"
-    fi
-}
+check_grim() { check_pixels "$1" "${2:-10}" "$home/screen.png" grim_shows_wallpaper; }
 
 check "sway starts headless" start_sway
 start_program

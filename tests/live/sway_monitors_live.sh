@@ -15,19 +15,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/live_lib.sh"
 . "$here/desktop_lib.sh"
 need sway swaybg grim convert compare identify pgrep
-as_tester=()
-if [ "$(id -u)" -eq 0 ]; then
-    ordinary_user
-    as_tester=(runuser -u "$tester" --)
-    chmod 711 "$work"
-fi
-unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-home=$work/sway
+sway_home
 # The canvases in a folder whose name sway and wordexp would read otherwise if it were not
 # escaped.
 canvases="$home/it's \"a\" \$(x) 壁紙;b,c"
-mkdir -p "$home/runtime" "$home/.config/sway" "$canvases"
-chmod 700 "$home/runtime"
+mkdir -p "$canvases"
 cat >"$home/.config/sway/config" <<CONFIG
 output HEADLESS-1 resolution 1280x720 position 0 0
 output HEADLESS-2 resolution 1600x1200 position 1280 0 scale 2
@@ -36,33 +28,15 @@ for_window [title="^ヴェルノア\$"] move scratchpad
 CONFIG
 cp "$probe" "$home/wallpaper_probe"
 folder=$home/program
-mkdir -p "$folder/pics"
+mkdir -p "$folder"
 cp "$exe" "$folder/vernoa"
-convert -size 100x50 xc:red -type TrueColor BMP3:"$folder/pics/red.bmp"
-printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=1\nNewBackColor=1\nBackColor=65280\n' \
-    "$folder/pics" >"$folder/Vernoa.ini"
+red_on_green
 convert -size 1280x720 gradient:red-blue -type TrueColor BMP3:"$canvases/WallPaper.bmp"
 convert -size 1600x1200 gradient:lime-maroon -fill white -draw 'rectangle 0,0 1,1' \
     -type TrueColor BMP3:"$canvases/WallPaper@HEADLESS-2.bmp"
 [ ${#as_tester[@]} -gt 0 ] && chown -R "$tester" "$home"
 
-session=(env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config"
-         XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8)
-"${as_tester[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 \
-    WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$home/.config/sway/config" \
-    >>"$work/sway.log" 2>&1 &
-pids+=($!)
-started() { ls "$home/runtime"/sway-ipc.*.sock && test -S "$home/runtime/wayland-1"; }
-if ! wait_for 15 started >/dev/null 2>&1; then
-    echo "FAIL: sway did not start"
-    cat "$work/sway.log"
-    exit 1
-fi
-swaysock=$(ls "$home/runtime"/sway-ipc.*.sock)
-in_session() {
-    "${as_tester[@]}" "${session[@]}" WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$swaysock" \
-        XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland "$@"
-}
+start_sway 2 || { echo "FAIL: sway did not start"; cat "$work/sway.log"; exit 1; }
 outputs() { in_session swaymsg -t get_outputs -r 2>/dev/null; }
 two_outputs() {
     outputs | grep -q '"HEADLESS-2"' && outputs | grep -q '"scale": 2'
@@ -97,7 +71,7 @@ check_output "the first output shows its canvas pixel for pixel" HEADLESS-1 \
 check_output "the output at scale 2 shows its own canvas at its physical pixels" HEADLESS-2 \
     "$canvases/WallPaper@HEADLESS-2.bmp"
 
-in_session env QT_QPA_PLATFORM=wayland "$folder/vernoa" >>"$work/log" 2>&1 &
+in_session "$folder/vernoa" >>"$work/log" 2>&1 &
 size_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
 composed() {
     [ "$(size_of "$folder/WallPaper.bmp")" = 1280x720 ] &&
@@ -108,7 +82,6 @@ check_output "the first output shows WallPaper.bmp pixel for pixel" HEADLESS-1 \
     "$folder/WallPaper.bmp"
 check_output "the output at scale 2 shows WallPaper@HEADLESS-2.bmp pixel for pixel" HEADLESS-2 \
     "$folder/WallPaper@HEADLESS-2.bmp"
-red_box() { convert "$1" -fill black +opaque red -format '%@' info: 2>/dev/null; }
 check "the picture is 100 x 50, centred, on the first output's canvas" \
     test "$(red_box "$folder/WallPaper.bmp")" = 100x50+590+335
 check "the picture is 100 x 50, centred, on the other output's canvas" \

@@ -10,16 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/desktop_lib.sh"
 need Xvfb xfdesktop xfconf-query dbus-daemon dbus-send xdotool xwd convert compare identify
 start_xvfb
-private_home
-start_bus
-export XDG_CURRENT_DESKTOP=XFCE
-
-# A desktop without icons, so the screen is the wallpaper alone.
-xfconf-query -c xfce4-desktop -p /desktop-icons/style -n -t int -s 0
-NO_AT_BRIDGE=1 xfdesktop --disable-wm-check >"$work/xfdesktop.log" 2>&1 &
-pids+=($!)
-check "xfdesktop draws the desktop" wait_for 20 on_bus org.xfce.xfdesktop
-sleep 1
+xfce_desktop
 
 program_folder "$exe"
 printf '[Main]\nWallDir=%s\nNowWallPaper=1\nChangeOnRun=1\nAlign=3\nSaveAspect=0\n[HotKey]\nKey=F12\nCtrl=1\nEnabled=1\n' \

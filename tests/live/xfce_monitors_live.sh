@@ -17,16 +17,7 @@ start_xorg_dummy
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 check "the server has two monitors" two_dummy_monitors
-private_home
-start_bus
-export XDG_CURRENT_DESKTOP=XFCE
-
-# A desktop without icons, so the screen is the wallpaper alone.
-xfconf-query -c xfce4-desktop -p /desktop-icons/style -n -t int -s 0
-NO_AT_BRIDGE=1 xfdesktop --disable-wm-check >"$work/xfdesktop.log" 2>&1 &
-pids+=($!)
-check "xfdesktop draws the desktop" wait_for 20 on_bus org.xfce.xfdesktop
-sleep 1
+xfce_desktop
 
 canvases=$work/canvases
 mkdir "$canvases"
@@ -39,22 +30,6 @@ last_image() { xfconf-query -c xfce4-desktop -p "/backdrop/screen0/monitor$1/wor
 check "DUMMY0's backdrop is its canvas" test "$(last_image DUMMY0)" = "$canvases/WallPaper.bmp"
 check "DUMMY1's backdrop is its canvas" test "$(last_image DUMMY1)" = "$canvases/WallPaper@DUMMY1.bmp"
 
-# shows <WxH+X+Y of the root window> <canvas>
-shows() {
-    xwd -root -silent | convert xwd:- -crop "$1" +repage "$work/part.png" 2>/dev/null &&
-        same_pixels "$work/part.png" "$2"
-}
-check_shows() { # check_shows <description> <WxH+X+Y> <canvas>
-    if wait_for 10 shows "$2" "$3"; then
-        echo "ok: $1"
-    else
-        echo "FAIL: $1 ($(cat "$work/differ" 2>/dev/null) pixels differ)"
-        failures=$((failures + 1))
-    fi
-    if [ -n "${LIVE_KEEP_SCREENS:-}" ]; then
-        xwd -root -silent | convert xwd:- "$LIVE_KEEP_SCREENS/xfce_monitors_live-$(date +%s%N).png"
-    fi
-}
 check_shows "the primary monitor shows its canvas pixel for pixel" 1280x720+800+0 \
     "$canvases/WallPaper.bmp"
 check_shows "the other monitor shows its own canvas pixel for pixel" 800x600+0+0 \
@@ -62,10 +37,7 @@ check_shows "the other monitor shows its own canvas pixel for pixel" 800x600+0+0
 
 # The program, with its canvases in its own folder.
 own_folder "$exe"
-mkdir "$folder/pics"
-convert -size 100x50 xc:red -type TrueColor BMP3:"$folder/pics/red.bmp"
-printf '[Main]\nWallDir=%s\nNowWallPaper=0\nChangeOnRun=1\nAlign=1\nNewBackColor=1\nBackColor=65280\n' \
-    "$folder/pics" >"$folder/Vernoa.ini"
+red_on_green
 check "the program starts with a change" start
 composed() { [ "$(last_image DUMMY1)" = "$folder/WallPaper@DUMMY1.bmp" ]; }
 check "DUMMY1's backdrop is the program's canvas for it" wait_for 10 composed
@@ -76,7 +48,6 @@ check_shows "the primary monitor shows WallPaper.bmp pixel for pixel" 1280x720+8
     "$folder/WallPaper.bmp"
 check_shows "the other monitor shows WallPaper@DUMMY1.bmp pixel for pixel" 800x600+0+0 \
     "$folder/WallPaper@DUMMY1.bmp"
-red_box() { convert "$1" -fill black +opaque red -format '%@' info: 2>/dev/null; }
 check "the picture is 100 x 50, centred, on the primary monitor's canvas" \
     test "$(red_box "$folder/WallPaper.bmp")" = 100x50+590+335
 check "the picture is 100 x 50, centred, on the other monitor's canvas" \

@@ -213,6 +213,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"SixteenBitColour", "640x480x16", {640, 480}, 16}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// This process's environment as a bare X session on `xvfb` has it, as a window manager user
+// has it: no desktop name, no session bus.
+void enterBareXSession(const XvfbServer& xvfb)
+{
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY",
+          "XDG_SESSION_TYPE", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"})
+        qunsetenv(name);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    qputenv("DISPLAY", xvfb.display().toLatin1());
+}
+
 // The setter the program uses, in a bare X session as a window manager user has it: no
 // desktop name, no session bus. (This test process's environment is changed for the test.)
 TEST(X11Root, SessionSetterUsesTheRootWindowOfABareXSession)
@@ -220,12 +232,7 @@ TEST(X11Root, SessionSetterUsesTheRootWindowOfABareXSession)
     XvfbServer xvfb(QStringLiteral("320x240x24"));
     if (!xvfb.start())
         GTEST_SKIP() << xvfb.error().toStdString();
-    for (const char* name :
-         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY",
-          "XDG_SESSION_TYPE", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"})
-        qunsetenv(name);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    qputenv("DISPLAY", xvfb.display().toLatin1());
+    enterBareXSession(xvfb);
     QTemporaryDir dir;
     const QString bmp = dir.filePath(QStringLiteral("WallPaper.bmp"));
     const QImage picture = writeBmp(bmp, {320, 240}, 7);
@@ -324,12 +331,7 @@ TEST(X11Root, SessionSetterGivesEveryMonitorItsCanvas)
     XvfbServer xvfb(QStringLiteral("1000x500x24"));
     if (!xvfb.start())
         GTEST_SKIP() << xvfb.error().toStdString();
-    for (const char* name :
-         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY",
-          "XDG_SESSION_TYPE", "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE"})
-        qunsetenv(name);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    qputenv("DISPLAY", xvfb.display().toLatin1());
+    enterBareXSession(xvfb);
     QTemporaryDir dir;
     QImage primary;
     QImage other;

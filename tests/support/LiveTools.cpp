@@ -289,8 +289,6 @@ QString PrivateBus::serviceFolder() const
     return m_dir.filePath(QStringLiteral("services"));
 }
 
-namespace {
-// The machine's own service file for `name`, from the folders a session bus reads.
 QString systemServiceFile(const QString& name)
 {
     QStringList dataDirs =
@@ -305,7 +303,6 @@ QString systemServiceFile(const QString& name)
     }
     return {};
 }
-} // namespace
 
 bool PrivateBus::start()
 {

@@ -146,6 +146,10 @@ private:
     QStringList m_connections;
 };
 
+// The machine's own D-Bus service file for `name`, from the folders a session bus reads
+// (XDG_DATA_DIRS); empty when that service is not installed.
+QString systemServiceFile(const QString& name);
+
 // Runs a fake D-Bus peer in a thread of its own with its own connection to `address`, as a
 // separate program would: the code under test blocks in its call while the peer answers.
 class PeerThread : public QThread

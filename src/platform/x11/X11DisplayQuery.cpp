@@ -1,8 +1,8 @@
 #include "X11DisplayQuery.h"
 
 #include "X11Monitors.h"
+#include "Xcb.h"
 
-#include <cstdint>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
@@ -11,18 +11,10 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace vernoa {
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t* qtConnection()
 {
@@ -30,20 +22,9 @@ xcb_connection_t* qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-bool hasRandr(xcb_connection_t* c, std::uint32_t minor)
-{
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    if (!randr || !randr->present)
-        return false;
-    Reply<xcb_randr_query_version_reply_t> version(
-        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
-    return version && (version->major_version > 1 ||
-                       (version->major_version == 1 && version->minor_version >= minor));
-}
-
 QString atomName(xcb_connection_t* c, xcb_atom_t atom)
 {
-    Reply<xcb_get_atom_name_reply_t> reply(
+    XcbReply<xcb_get_atom_name_reply_t> reply(
         xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
     if (!reply)
         return {};
@@ -83,7 +64,7 @@ QList<Monitor> randrMonitors(xcb_connection_t* c, xcb_window_t root, double scal
     QList<Monitor> monitors;
     if (!hasRandr(c, 5))
         return monitors;
-    Reply<xcb_randr_get_monitors_reply_t> reply(
+    XcbReply<xcb_randr_get_monitors_reply_t> reply(
         xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
     if (!reply)
         return monitors;
@@ -104,23 +85,23 @@ QList<Monitor> x11CrtcMonitors(xcb_connection_t* c, xcb_window_t root, double sc
     QList<Monitor> monitors;
     if (!hasRandr(c, 2))
         return monitors;
-    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+    XcbReply<xcb_randr_get_screen_resources_current_reply_t> resources(
         xcb_randr_get_screen_resources_current_reply(
             c, xcb_randr_get_screen_resources_current(c, root), nullptr));
     if (!resources)
         return monitors;
-    Reply<xcb_randr_get_output_primary_reply_t> primary(
+    XcbReply<xcb_randr_get_output_primary_reply_t> primary(
         xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, root), nullptr));
     const xcb_randr_output_t primaryOutput = primary ? primary->output : XCB_NONE;
     const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
     const int count = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
     for (int i = 0; i < count; ++i) {
-        Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+        XcbReply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
             c, xcb_randr_get_crtc_info(c, crtcs[i], resources->config_timestamp), nullptr));
         if (!crtc || crtc->mode == XCB_NONE || crtc->num_outputs == 0)
             continue;
         const xcb_randr_output_t* outputs = xcb_randr_get_crtc_info_outputs(crtc.get());
-        Reply<xcb_randr_get_output_info_reply_t> output(xcb_randr_get_output_info_reply(
+        XcbReply<xcb_randr_get_output_info_reply_t> output(xcb_randr_get_output_info_reply(
             c, xcb_randr_get_output_info(c, outputs[0], resources->config_timestamp), nullptr));
         QString name;
         if (output)
@@ -143,7 +124,7 @@ QList<Monitor> x11DisplayMonitors(xcb_connection_t* c, xcb_window_t root, double
     if (!monitors.isEmpty())
         return monitors;
     // No RandR: the root window is the one screen.
-    Reply<xcb_get_geometry_reply_t> geometry(
+    XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0)
         return {};

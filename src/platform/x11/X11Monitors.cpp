@@ -1,33 +1,19 @@
 #include "X11Monitors.h"
 
+#include "Xcb.h"
+
 #include <xcb/randr.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace vernoa {
-
-namespace {
-struct FreeDeleter
-{
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-} // namespace
 
 QList<X11Monitor> x11Monitors(xcb_connection_t* c, xcb_window_t root)
 {
     QList<X11Monitor> monitors;
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    if (!randr || !randr->present)
+    if (!hasRandr(c, 5))
         return monitors;
-    Reply<xcb_randr_query_version_reply_t> version(
-        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
-    if (!version || version->major_version < 1 ||
-        (version->major_version == 1 && version->minor_version < 5))
-        return monitors;
-    Reply<xcb_randr_get_monitors_reply_t> reply(
+    XcbReply<xcb_randr_get_monitors_reply_t> reply(
         xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
     if (!reply)
         return monitors;
