@@ -62,19 +62,8 @@ QList<Monitor> primaryFirst(QList<Monitor> monitors)
 QList<Monitor> randrMonitors(xcb_connection_t* c, xcb_window_t root, double scale)
 {
     QList<Monitor> monitors;
-    if (!hasRandr(c, 5))
-        return monitors;
-    XcbReply<xcb_randr_get_monitors_reply_t> reply(
-        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
-    if (!reply)
-        return monitors;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
-         xcb_randr_monitor_info_next(&it)) {
-        const xcb_randr_monitor_info_t* info = it.data;
-        addMonitor(monitors, Monitor{atomName(c, info->name),
-                                     QRect(info->x, info->y, info->width, info->height), scale,
-                                     info->primary != 0});
-    }
+    for (const X11Monitor& m : x11Monitors(c, root))
+        monitors.append(Monitor{atomName(c, m.name), m.rect, scale, m.primary});
     return primaryFirst(monitors);
 }
 

@@ -26,10 +26,13 @@ QList<X11Monitor> x11Monitors(xcb_connection_t* c, xcb_window_t root)
         auto same = std::find_if(monitors.begin(), monitors.end(),
                                  [&](const X11Monitor& m) { return m.rect == rect; });
         if (same != monitors.end()) { // mirrored on several outputs: one picture
-            same->primary = same->primary || info->primary;
+            if (info->primary && !same->primary) {
+                same->name = info->name;
+                same->primary = true;
+            }
             continue;
         }
-        monitors.append({rect, info->primary != 0});
+        monitors.append({rect, info->primary != 0, info->name});
     }
     std::stable_partition(monitors.begin(), monitors.end(),
                           [](const X11Monitor& m) { return m.primary; });

@@ -13,6 +13,7 @@ struct X11Monitor
 {
     QRect rect;
     bool primary = false;
+    xcb_atom_t name = XCB_ATOM_NONE; // RandR's name for it (the primary's, for mirrored ones)
 };
 
 // The monitors RandR reports, the one the wallpaper is composed for first: the primary monitor,
