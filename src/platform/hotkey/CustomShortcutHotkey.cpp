@@ -5,6 +5,7 @@
 
 #include "CustomShortcutHotkey.h"
 
+#include "GlobalHotkeyFactory.h"
 #include "KeysymTable.h"
 
 #include <QCoreApplication>
@@ -138,19 +139,6 @@ bool isSettingsPath(const QString& path)
            !path.contains(QLatin1String("//"));
 }
 
-bool desktopNamed(const QProcessEnvironment& env, std::initializer_list<const char*> names)
-{
-    const QStringList current = env.value(QStringLiteral("XDG_CURRENT_DESKTOP"))
-                                    .split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& c : current) {
-        for (const char* n : names) {
-            if (c.trimmed().compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
-}
-
 // The modifiers of the accelerator syntax by their normal name, in the order the normal form
 // lists them. Spellings GTK also reads lead to the same name.
 struct ModifierName
@@ -248,10 +236,10 @@ std::optional<CustomShortcutHotkey::Desktop>
 CustomShortcutHotkey::sessionDesktop(const QProcessEnvironment& env, GSettingsSchemaSource* schemas)
 {
     std::optional<Desktop> desktop;
-    if (desktopNamed(env, {"X-Cinnamon", "Cinnamon"}))
+    if (currentDesktopIsOneOf(env, {"X-Cinnamon", "Cinnamon"}))
         desktop = Desktop::Cinnamon;
     // GNOME and the desktops that run its settings daemon, which runs the custom shortcuts.
-    else if (desktopNamed(
+    else if (currentDesktopIsOneOf(
                  env, {"GNOME", "GNOME-Classic", "GNOME-Flashback", "ubuntu", "Unity", "Budgie"}))
         desktop = Desktop::Gnome;
     if (!desktop)

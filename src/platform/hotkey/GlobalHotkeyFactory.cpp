@@ -23,6 +23,19 @@ namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcHotkeyFactory, "vernoa.platform.hotkey", QtWarningMsg)
 
+bool currentDesktopIsOneOf(const QProcessEnvironment& env, std::initializer_list<const char*> names)
+{
+    const QStringList current = env.value(QStringLiteral("XDG_CURRENT_DESKTOP"))
+                                    .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& c : current) {
+        for (const char* n : names) {
+            if (c.trimmed().compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 QString hotkeyBackendId(HotkeyBackend backend)
 {
     switch (backend) {
@@ -72,18 +85,6 @@ QString noHotkeyReason(const HotkeySession& s)
 #ifdef VERNOA_HOTKEY_X11_AND_PORTAL
 namespace {
 
-// XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME", "KDE").
-bool desktopNamed(const QProcessEnvironment& env, const QString& name)
-{
-    const QStringList names =
-        env.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& n : names) {
-        if (n.trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 // Running now, or started by the bus when first called.
 bool busHasService(const QDBusConnection& bus, const QString& service)
 {
@@ -111,7 +112,7 @@ HotkeySession describeHotkeySession(const QProcessEnvironment& env, const QStrin
 #ifdef VERNOA_HOTKEY_X11_AND_PORTAL
     if (bus && bus->isConnected() && bus->interface()) {
         s.sessionBus = true;
-        if (desktopNamed(env, QStringLiteral("KDE")))
+        if (currentDesktopIsOneOf(env, {"KDE"}))
             s.kdeGlobalAccel = busHasService(*bus, QStringLiteral("org.kde.kglobalaccel"));
         // Only worth asking where it would be used: a portal that has to be started first
         // costs a moment at start-up.

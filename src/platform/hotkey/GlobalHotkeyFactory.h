@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 namespace vernoa {
@@ -30,12 +31,17 @@ struct HotkeySession
 
 enum class HotkeyBackend
 {
-    None,   // nothing that works here: registering says why
-    X11,    // a key grab on the X root window
-    Portal, // the desktop portal's GlobalShortcuts
+    None,           // nothing that works here: registering says why
+    X11,            // a key grab on the X root window
+    Portal,         // the desktop portal's GlobalShortcuts
     KGlobalAccel,   // KDE's global shortcut service (Plasma on X11 and Wayland)
     CustomShortcut, // a custom keyboard shortcut of the desktop's own that runs `vernoa --change`
 };
+
+// Whether XDG_CURRENT_DESKTOP, a colon-separated list ("ubuntu:GNOME", "KDE"), names one of
+// `names` (case aside).
+bool currentDesktopIsOneOf(const QProcessEnvironment& env,
+                           std::initializer_list<const char*> names);
 
 // A stable lower-case name ("none", "x11", "portal", "kglobalaccel", "custom-shortcut") for
 // logs and tests.
