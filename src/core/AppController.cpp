@@ -7,6 +7,7 @@
 #include "platform/DisplayQuery.h"
 #include "platform/SystemColors.h"
 #include "platform/WallpaperSetter.h"
+#include "texts/AppTexts.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -14,10 +15,6 @@
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcCore, "vernoa.core", QtWarningMsg)
-
-namespace {
-const QString kTitle = QStringLiteral("ヴェルノア");
-} // namespace
 
 AppController::AppController(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
@@ -110,7 +107,7 @@ void AppController::tellUser(const QString& text)
         m_heldMessages << text;
         return;
     }
-    m_services.prompts->showError(kTitle, text);
+    m_services.prompts->showError(texts::programTitle(), text);
 }
 
 void AppController::showHeldMessages()
@@ -119,7 +116,7 @@ void AppController::showHeldMessages()
     for (const QString& text : messages) {
         if (m_ended)
             return;
-        m_services.prompts->showError(kTitle, text);
+        m_services.prompts->showError(texts::programTitle(), text);
     }
 }
 
@@ -129,7 +126,8 @@ bool AppController::requestClose()
 {
     if (m_ended)
         return true;
-    const bool yes = m_services.prompts->askYesNo(kTitle, QStringLiteral("終了しますか？"));
+    const bool yes =
+        m_services.prompts->askYesNo(texts::programTitle(), QStringLiteral("終了しますか？"));
     // The system may have ended the program while the question was open.
     if (m_ended)
         return true;

@@ -6,6 +6,7 @@
 #include "UserPrompts.h"
 #include "platform/DisplayQuery.h"
 #include "platform/WallpaperSetter.h"
+#include "texts/AppTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,10 +15,6 @@
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcLifecycle, "vernoa.core.lifecycle", QtWarningMsg)
-
-namespace {
-const QString kTitle = QStringLiteral("ヴェルノア");
-} // namespace
 
 AppLifecycle::AppLifecycle(AppController& app) : m_app(app) {}
 
@@ -270,7 +267,7 @@ bool AppLifecycle::saveSettings(bool tellUser)
                                       .arg(store->rejectedKeys().join(QStringLiteral(", ")));
     qCWarning(lcLifecycle).noquote() << text;
     if (tellUser)
-        m_app.m_services.prompts->showError(kTitle, text);
+        m_app.m_services.prompts->showError(texts::programTitle(), text);
     return false;
 }
 

@@ -1,0 +1,10 @@
+#include "AppTexts.h"
+
+namespace vernoa::texts {
+
+QString programTitle()
+{
+    return QStringLiteral("ヴェルノア");
+}
+
+} // namespace vernoa::texts

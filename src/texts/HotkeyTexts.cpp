@@ -1,0 +1,5 @@
+#include "HotkeyTexts.h"
+
+namespace vernoa::texts {
+
+} // namespace vernoa::texts

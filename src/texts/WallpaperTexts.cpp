@@ -1,0 +1,5 @@
+#include "WallpaperTexts.h"
+
+namespace vernoa::texts {
+
+} // namespace vernoa::texts
