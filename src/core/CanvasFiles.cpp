@@ -66,7 +66,11 @@ WallpaperFiles canvasFiles(const ProgramFolder& folder, const QList<Monitor>& mo
 
 QStringList removeStaleCanvasFiles(const QString& folder, const WallpaperFiles& kept)
 {
-    static const QRegularExpression canvasName(QStringLiteral("^WallPaper@[A-Za-z0-9_-]+\\.bmp$"));
+    // A monitor's canvas, or one of the two names a desktop that only notices a new path is
+    // handed it under (WallPaper@<name>~A.bmp, ~B.bmp: links to the canvas that desktop may
+    // still show, so they go only with their monitor).
+    static const QRegularExpression canvasName(
+        QStringLiteral("^(WallPaper@[A-Za-z0-9_-]+)(~[AB])?\\.bmp$"));
     QSet<QString> keep;
     for (const MonitorCanvas& canvas : kept.monitors)
         keep.insert(QFileInfo(canvas.path).fileName());
@@ -81,8 +85,11 @@ QStringList removeStaleCanvasFiles(const QString& folder, const WallpaperFiles& 
     for (const QString& name : names) {
         // Exactly the names this program writes: the listing's pattern ignores case on some
         // systems, and a user's "wallpaper@home.bmp" is not ours.
-        const bool ours = name == kSpanned || canvasName.match(name).hasMatch();
-        if (!ours || keep.contains(name))
+        const QRegularExpressionMatch canvas = canvasName.match(name);
+        const bool ours = name == kSpanned || canvas.hasMatch();
+        const QString canvasOf =
+            canvas.hasMatch() ? canvas.captured(1) + QStringLiteral(".bmp") : name;
+        if (!ours || keep.contains(canvasOf))
             continue;
         if (QFile::remove(dir.filePath(name)))
             removed << name;

@@ -25,8 +25,10 @@ WallpaperFiles canvasFiles(const ProgramFolder& folder, const QList<Monitor>& mo
 QString canvasFileTag(const QString& monitorName);
 
 // Removes the canvases of monitors that are not in `kept`: files of the program folder named
-// WallPaper@<name>.bmp exactly, and WallPaper-spanned.bmp when `kept` has none. Nothing else
-// in the folder is touched. Returns the names of the files removed.
+// WallPaper@<name>.bmp exactly, with the names a desktop was handed them under
+// (WallPaper@<name>~A.bmp and ~B.bmp, see WallpaperAlias), and WallPaper-spanned.bmp when
+// `kept` has none. Nothing else in the folder is touched. Returns the names of the files
+// removed.
 QStringList removeStaleCanvasFiles(const QString& folder, const WallpaperFiles& kept);
 
 } // namespace vernoa

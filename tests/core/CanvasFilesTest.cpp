@@ -54,8 +54,8 @@ TEST(CanvasFiles, EveryOtherMonitorIsNamedAfterItsOutputAndTheDeskIsSpanned)
         folder, {monitor(QStringLiteral("DP-1"), QRect(0, 0, 2560, 1440), true),
                  monitor(QStringLiteral("HDMI-A-1"), QRect(-1920, 200, 1920, 1080)),
                  monitor(QStringLiteral("\\\\.\\DISPLAY2"), QRect(2560, 0, 1080, 1920))});
-    EXPECT_EQ(fileNames(files), (QStringList{"WallPaper.bmp", "WallPaper@HDMI-A-1.bmp",
-                                             "WallPaper@DISPLAY2.bmp"}));
+    EXPECT_EQ(fileNames(files),
+              (QStringList{"WallPaper.bmp", "WallPaper@HDMI-A-1.bmp", "WallPaper@DISPLAY2.bmp"}));
     EXPECT_EQ(files.monitors[1].geometry, QRect(-1920, 200, 1920, 1080));
     EXPECT_EQ(files.monitors[2].monitor, QStringLiteral("\\\\.\\DISPLAY2"));
     EXPECT_EQ(files.spanned, QStringLiteral("/f/WallPaper-spanned.bmp"));
@@ -128,4 +128,46 @@ TEST(CanvasFiles, OnlyTheCanvasesOfMonitorsNoLongerThereAreRemoved)
     QStringList expected = users + QStringList{"WallPaper@folder.bmp"};
     expected.sort();
     EXPECT_EQ(left, expected);
+}
+
+TEST(CanvasFiles, TheNamesADesktopWasHandedACanvasUnderGoWithTheirMonitor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        // DP-2 has gone: its canvas and both names Plasma 5 was handed it under.
+        {"WallPaper@DP-2.bmp", true},
+        {"WallPaper@DP-2~A.bmp", true},
+        {"WallPaper@DP-2~B.bmp", true},
+        // HDMI-1 is still there and the desktop may show either name.
+        {"WallPaper@HDMI-1.bmp", false},
+        {"WallPaper@HDMI-1~A.bmp", false},
+        {"WallPaper@HDMI-1~B.bmp", false},
+        // The primary's names are WallPaper.bmp's own.
+        {"WallPaper~A.bmp", false},
+        {"WallPaper~B.bmp", false},
+        // Not names this program makes.
+        {"WallPaper@DP-2~C.bmp", false},
+        {"WallPaper@DP-2~a.bmp", false},
+        {"WallPaper@DP-2~A.png", false},
+        {"WallPaper@DP-2~AB.bmp", false},
+        {"WallPaper@~A.bmp", false},
+        {"WallPaper@DP 2~A.bmp", false},
+    };
+    for (const auto& c : cases)
+        touch(dir.filePath(QString::fromLatin1(c.name)));
+
+    const ProgramFolder folder{dir.path(), true, {}};
+    const WallpaperFiles two = canvasFiles(folder, {monitor("eDP-1", QRect(0, 0, 100, 100), true),
+                                                    monitor("HDMI-1", QRect(100, 0, 50, 50))});
+    QStringList removed = removeStaleCanvasFiles(dir.path(), two);
+    removed.sort();
+    EXPECT_EQ(removed,
+              (QStringList{"WallPaper@DP-2.bmp", "WallPaper@DP-2~A.bmp", "WallPaper@DP-2~B.bmp"}));
+    for (const auto& c : cases)
+        EXPECT_EQ(QFile::exists(dir.filePath(QString::fromLatin1(c.name))), !c.removed) << c.name;
 }
