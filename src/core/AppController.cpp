@@ -12,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <utility>
+
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcCore, "vernoa.core", QtWarningMsg)
@@ -352,6 +354,12 @@ void AppController::monitorsChanged()
 {
     if (m_ended)
         return;
+    // The window's resolution line tells the primary monitor as it is now, not as it was when
+    // the program started.
+    const DisplayMode mode = m_services.display->current();
+    const QString line = resolutionLine(mode.width, mode.height, mode.depth);
+    if (line != std::exchange(m_model.resolutionText, line))
+        emitIfRunning(&AppController::windowChanged);
     m_change.recomposeForMonitors();
 }
 

@@ -55,6 +55,33 @@ TEST(AppController, FirstRunShowsTheWindowAndMakesTheWallpaperFile)
     EXPECT_TRUE(rig.prompts.errors.isEmpty());
 }
 
+TEST(AppController, TheResolutionLineFollowsTheMonitorsWhenTheyChange)
+{
+    Rig rig;
+    rig.controller->load();
+    int windowChanges = 0;
+    QObject::connect(rig.controller.get(), &AppController::windowChanged,
+                     [&windowChanges] { ++windowChanges; });
+    const struct
+    {
+        DisplayMode mode;
+        const char* line;
+        int windowChanges; // in all, so far
+    } steps[] = {
+        {{1920, 1080, 24, 1.0}, "現在の解像度 : 1920X1080   24ビット", 1},
+        {{2560, 1440, 32, 1.0}, "現在の解像度 : 2560X1440   32ビット", 2},
+        // The same monitor again (another one rearranged): nothing for the window to redraw.
+        {{2560, 1440, 32, 1.0}, "現在の解像度 : 2560X1440   32ビット", 2},
+        {{1024, 768, 24, 1.0}, "現在の解像度 : 1024X768   24ビット", 3},
+    };
+    for (const auto& step : steps) {
+        rig.display.mode = step.mode;
+        rig.controller->monitorsChanged();
+        EXPECT_EQ(rig.controller->model().resolutionText, QString::fromUtf8(step.line));
+        EXPECT_EQ(windowChanges, step.windowChanges) << step.line;
+    }
+}
+
 TEST(AppController, AnExistingWallpaperFileIsLeftAlone)
 {
     Rig rig;
