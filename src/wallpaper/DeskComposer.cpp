@@ -227,11 +227,15 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
     }
     loader.reset();
 
-    // The primary is drawn last onto the spanned canvas: where monitors overlap, it is the
-    // primary's picture that shows.
+    // The primary's canvas first: the largest file, as a rule, is then written while the
+    // other monitors are drawn. On the spanned canvas it is drawn last: where monitors
+    // overlap, it is the primary's picture that shows (and among the others, the one earlier
+    // in the list).
     if (spanned == Spanned::Composed)
         out.spanned = deskCanvas(desk, monitors, background);
-    for (qsizetype i = monitors.size() - 1; i >= 0; --i) {
+    QImage primary;
+    for (qsizetype n = 0; n < monitors.size(); ++n) {
+        const qsizetype i = n == 0 ? 0 : monitors.size() - n;
         const QRect& monitor = monitors[i];
         const RenderMode mode = modes[std::size_t(i)];
         Composition c;
@@ -249,11 +253,16 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
                 CanvasComposer::renderCanvas(mode, picture, background, c.canvas);
             }
         }
-        if (i == 0)
+        if (i == 0) {
             out.preview = std::move(c.preview);
-        paintInto(out.spanned, c.canvas, monitor.topLeft() - desk.topLeft());
+            if (!out.spanned.isNull())
+                primary = c.canvas;
+        } else {
+            paintInto(out.spanned, c.canvas, monitor.topLeft() - desk.topLeft());
+        }
         sink(i, c.canvas);
     }
+    paintInto(out.spanned, primary, monitors.first().topLeft() - desk.topLeft());
     return out;
 }
 

@@ -45,8 +45,8 @@ class DeskComposer
 public:
     // Takes each monitor's canvas once it is drawn: `index` into the monitors given. The canvas
     // is let go after the call, so only one screen's worth of pixels is held besides the
-    // spanned canvas. Called once for every monitor, the primary last, when the picture could
-    // be read; never otherwise.
+    // spanned canvas (and, with that, the primary's until the others are on it). Called once
+    // for every monitor, the primary first, when the picture could be read; never otherwise.
     using CanvasSink = std::function<void(qsizetype index, const QImage& canvas)>;
 
     // Whether the spanned canvas is made. Only a desktop that shows one picture over every

@@ -11,6 +11,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vernoa {
 namespace {
@@ -339,6 +340,30 @@ TEST(DeskComposer, AnEmptyMonitorMakesNoCanvas)
                      [&](qsizetype, const QImage&) { ++calls; });
     EXPECT_EQ(c.error, QStringLiteral("画面の大きさを取得できないため、壁紙を作れません。"));
     EXPECT_EQ(calls, 0);
+}
+
+// The primary's canvas, as a rule the largest, comes first: its file is written while the
+// others are drawn.
+TEST(DeskComposer, ThePrimarysCanvasComesFirst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("red.bmp");
+    QImage red(kPicture, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(test::writeFile(path, encoded(red, "BMP")));
+    const QList<QRect> monitors{QRect(0, 0, 320, 240), QRect(-320, 0, 320, 240),
+                                QRect(320, 40, 160, 120)};
+    for (const auto spanned : {DeskComposer::Spanned::Composed, DeskComposer::Spanned::Skipped}) {
+        std::vector<qsizetype> order;
+        const DeskComposition c =
+            DeskComposer(CanvasComposer())
+                .compose(
+                    path, LayoutChoice{3, true, 0, 0, 0}, monitors, kGreen,
+                    [&](qsizetype i, const QImage&) { order.push_back(i); }, spanned);
+        ASSERT_TRUE(c.ok());
+        ASSERT_EQ(order.size(), std::size_t(3));
+        EXPECT_EQ(order.front(), 0);
+    }
 }
 
 TEST(DeskComposer, WhereMonitorsOverlapThePrimaryShows)
