@@ -2,6 +2,7 @@
 
 #include "BrowserSelection.h"
 #include "CanvasFiles.h"
+#include "CanvasWriter.h"
 #include "CompositionRunner.h"
 #include "LayoutOptions.h"
 #include "WallpaperFile.h"
@@ -19,24 +20,11 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-#include <future>
 #include <utility>
-#include <vector>
 
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcChange, "vernoa.core.change", QtWarningMsg)
-
-namespace {
-
-std::future<QString> makeReady(QString value)
-{
-    std::promise<QString> promise;
-    promise.set_value(std::move(value));
-    return promise.get_future();
-}
-
-} // namespace
 
 // What a composition hands back to the window's thread. The canvas itself stays on the worker:
 // it is written there and let go.
@@ -196,9 +184,7 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
     for (const Monitor& monitor : monitors)
         places << monitor.geometry;
     const WallpaperFiles files = filesFor(monitors);
-    const auto spanned =
-        files.spanned.isEmpty() ? DeskComposer::Spanned::Skipped : DeskComposer::Spanned::Composed;
-    return [id, intent, latest = m_latest, composer = m_composer, path, places, spanned,
+    return [id, intent, latest = m_latest, composer = m_composer, path, places,
             choice = m_options.choice(),
             background = m_services.colors->resolve(m_options.backColor()), files,
             folder = m_services.folder.path] {
@@ -212,47 +198,31 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
             return outcome;
         }
         const bool writes = intent != Intent::Preview;
-        // With several monitors the files are written side by side, each on a thread of its
-        // own while the next canvas is composed: writing, not composing, is what the extra
-        // monitors cost. Each canvas is held until its file is written.
-        const bool alongside = files.severalMonitors();
-        std::vector<std::pair<QString, std::future<QString>>> writing;
-        const auto write = [&](const QImage& canvas, const QString& file) {
-            // A newer request makes these files its own.
-            if (!writes || latest->load() != id)
-                return;
-            if (alongside)
-                writing.emplace_back(file, std::async(std::launch::async, [canvas, file] {
-                                         return saveBmpAtomically(canvas, file);
-                                     }));
-            else
-                writing.emplace_back(file, makeReady(saveBmpAtomically(canvas, file)));
+        // A newer request makes these files its own.
+        const auto current = [&] {
+            return writes && latest->load() == id;
         };
+        CanvasWriter writer(files, background);
         {
             // A picture that cannot be read leaves the files as they are: the desktop keeps
             // its wallpaper rather than get a blank one.
             DeskComposition c = DeskComposer(composer).compose(
                 path, choice, places, background,
                 [&](qsizetype i, const QImage& canvas) {
-                    if (!canvas.isNull())
-                        write(canvas, files.monitors[i].path);
+                    if (!canvas.isNull() && current())
+                        writer.writeMonitor(i, canvas);
                 },
-                spanned);
+                writer.needsSpannedCanvas() ? DeskComposer::Spanned::Composed
+                                            : DeskComposer::Spanned::Skipped);
             outcome.mode = c.mode;
             outcome.preview = std::move(c.preview);
             outcome.pictureError = c.error;
-            if (c.ok() && !c.spanned.isNull())
-                write(c.spanned, files.spanned);
+            if (c.ok() && !c.spanned.isNull() && current())
+                writer.writeSpanned(c.spanned);
         }
-        // The first failure is the one told.
-        for (auto& [file, done] : writing) {
-            const QString error = done.get();
-            if (!error.isEmpty() && outcome.writeError.isEmpty()) {
-                outcome.writeError = error;
-                outcome.writePath = file;
-            }
-        }
-        writing.clear();
+        const CanvasWriter::Failure failure = writer.finish();
+        outcome.writeError = failure.error;
+        outcome.writePath = failure.path;
         if (writes && outcome.pictureError.isEmpty() && outcome.writeError.isEmpty() &&
             latest->load() == id)
             removeStaleCanvasFiles(folder, files);

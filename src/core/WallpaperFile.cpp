@@ -3,23 +3,23 @@
 #include "platform/NativeFiles.h"
 
 #include <QImage>
-#include <QImageWriter>
 #include <QSaveFile>
 
 namespace vernoa {
 
-QString saveBmpAtomically(const QImage& image, const QString& path)
+QString saveBmpAtomically(const QImage& image, const QString& path, const BmpWriter::RowTap& tap)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The writer hands over a band of rows at a time: a buffer of the file's own would only
+    // copy them once more.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
-    // 24 bits per pixel, as every desktop reads it: Qt's writer makes those rows from a 32-bit
-    // picture line by line, so the canvas is written as it is, without a screen-sized copy.
-    QImageWriter writer(&file, "bmp");
-    const bool opaque32 = image.format() == QImage::Format_RGB32;
-    if (!writer.write(opaque32 ? image : image.convertToFormat(QImage::Format_RGB32))) {
+    // 24 bits per pixel, as every desktop reads it, made from a 32-bit picture band by band, so
+    // the canvas is written as it is, without a screen-sized copy.
+    if (!BmpWriter::write(image, file, tap)) {
+        const QString error = file.errorString();
         file.cancelWriting();
-        return writer.errorString();
+        return error;
     }
     if (!file.commit())
         return file.errorString();
