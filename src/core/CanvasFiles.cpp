@@ -3,18 +3,48 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace vernoa {
 
 namespace {
 
 const QString kSpanned = QStringLiteral("WallPaper-spanned.bmp");
+const QString kMonitorPrefix = QStringLiteral("WallPaper@");
+const QString kBmp = QStringLiteral(".bmp");
 
 QString monitorFile(const QString& tag)
 {
-    return QStringLiteral("WallPaper@%1.bmp").arg(tag);
+    return kMonitorPrefix + tag + kBmp;
+}
+
+// The characters a monitor's name keeps in its file's name.
+bool keptInTag(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u'-';
+}
+
+// The monitor canvas file `name` stands for: the name itself for a monitor's canvas
+// (WallPaper@<tag>.bmp exactly), that canvas's name for one of the two names a desktop that
+// only notices a new path is handed it under (WallPaper@<tag>~A.bmp and ~B.bmp: links to the
+// canvas that desktop may still show, so they go only with their monitor); empty for any
+// other name. Compared character by character: a regular expression would cost the program
+// its compiler's code and memory for the rest of its run.
+QString canvasNamed(const QString& name)
+{
+    if (!name.startsWith(kMonitorPrefix) || !name.endsWith(kBmp))
+        return {};
+    QStringView tag = QStringView(name).sliced(kMonitorPrefix.size(),
+                                               name.size() - kMonitorPrefix.size() - kBmp.size());
+    if (tag.endsWith(u"~A") || tag.endsWith(u"~B"))
+        tag.chop(2);
+    if (tag.isEmpty() ||
+        !std::all_of(tag.begin(), tag.end(), [](QChar c) { return keptInTag(c.unicode()); }))
+        return {};
+    return monitorFile(tag.toString());
 }
 
 } // namespace
@@ -28,10 +58,7 @@ QString canvasFileTag(const QString& monitorName)
                       ? monitorName.mid(kDeviceNamespace.size())
                       : monitorName;
     for (QChar& c : tag) {
-        const char16_t u = c.unicode();
-        const bool kept = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
-                          (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
-        if (!kept)
+        if (!keptInTag(c.unicode()))
             c = u'_';
     }
     return tag;
@@ -66,11 +93,6 @@ WallpaperFiles canvasFiles(const ProgramFolder& folder, const QList<Monitor>& mo
 
 QStringList removeStaleCanvasFiles(const QString& folder, const WallpaperFiles& kept)
 {
-    // A monitor's canvas, or one of the two names a desktop that only notices a new path is
-    // handed it under (WallPaper@<name>~A.bmp, ~B.bmp: links to the canvas that desktop may
-    // still show, so they go only with their monitor).
-    static const QRegularExpression canvasName(
-        QStringLiteral("^(WallPaper@[A-Za-z0-9_-]+)(~[AB])?\\.bmp$"));
     QSet<QString> keep;
     for (const MonitorCanvas& canvas : kept.monitors)
         keep.insert(QFileInfo(canvas.path).fileName());
@@ -79,17 +101,11 @@ QStringList removeStaleCanvasFiles(const QString& folder, const WallpaperFiles& 
 
     QStringList removed;
     const QDir dir(folder);
-    QStringList names = dir.entryList({QStringLiteral("WallPaper@*.bmp")},
-                                      QDir::Files | QDir::Hidden | QDir::System);
-    names.append(dir.entryList({kSpanned}, QDir::Files | QDir::Hidden | QDir::System));
-    for (const QString& name : names) {
-        // Exactly the names this program writes: the listing's pattern ignores case on some
-        // systems, and a user's "wallpaper@home.bmp" is not ours.
-        const QRegularExpressionMatch canvas = canvasName.match(name);
-        const bool ours = name == kSpanned || canvas.hasMatch();
-        const QString canvasOf =
-            canvas.hasMatch() ? canvas.captured(1) + QStringLiteral(".bmp") : name;
-        if (!ours || keep.contains(canvasOf))
+    // Every file, each name then matched exactly: a listing's pattern ignores case on some
+    // systems, and a user's "wallpaper@home.bmp" is not ours.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString canvas = name == kSpanned ? name : canvasNamed(name);
+        if (canvas.isEmpty() || keep.contains(canvas))
             continue;
         if (QFile::remove(dir.filePath(name)))
             removed << name;
