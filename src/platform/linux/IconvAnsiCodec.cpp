@@ -9,19 +9,17 @@ namespace vernoa {
 namespace {
 
 // Code page 932 through glibc's iconv ("CP932" is Microsoft's Shift_JIS, with its extensions).
-// Each direction keeps one conversion open (opening one costs far more than a conversion);
-// the lock makes the codec safe to use from any thread.
+// Each direction keeps one conversion open once it is first needed (opening one costs far more
+// than a conversion, and loads the code page's module, which a program whose settings are
+// UTF-8 never needs); the lock makes the codec safe to use from any thread.
 class IconvAnsiCodec final : public AnsiCodec
 {
 public:
-    IconvAnsiCodec()
-        : m_toUtf8(iconv_open("UTF-8", "CP932")), m_fromUtf8(iconv_open("CP932", "UTF-8"))
-    {
-    }
+    IconvAnsiCodec() = default;
     ~IconvAnsiCodec() override
     {
         for (iconv_t cd : {m_toUtf8, m_fromUtf8}) {
-            if (cd != kFailed)
+            if (cd != kFailed && cd != kNotOpen)
                 iconv_close(cd);
         }
     }
@@ -30,21 +28,25 @@ public:
 
     std::optional<std::string> toUtf8(std::string_view ansi) const override
     {
-        return convert(m_toUtf8, ansi);
+        return convert(m_toUtf8, "UTF-8", "CP932", ansi);
     }
     std::optional<std::string> fromUtf8(std::string_view utf8) const override
     {
-        return convert(m_fromUtf8, utf8);
+        return convert(m_fromUtf8, "CP932", "UTF-8", utf8);
     }
 
 private:
     static inline const iconv_t kFailed = reinterpret_cast<iconv_t>(-1);
+    static inline const iconv_t kNotOpen = nullptr;
 
-    std::optional<std::string> convert(iconv_t cd, std::string_view in) const
+    std::optional<std::string> convert(iconv_t& cd, const char* to, const char* from,
+                                       std::string_view in) const
     {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (cd == kNotOpen)
+            cd = iconv_open(to, from);
         if (cd == kFailed)
             return std::nullopt;
-        const std::lock_guard<std::mutex> lock(m_mutex);
         iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
         std::string out(in.size() * 4 + 8, '\0');
         char* src = const_cast<char*>(in.data());
@@ -60,8 +62,8 @@ private:
         return out;
     }
 
-    iconv_t m_toUtf8;
-    iconv_t m_fromUtf8;
+    mutable iconv_t m_toUtf8 = kNotOpen;
+    mutable iconv_t m_fromUtf8 = kNotOpen;
     mutable std::mutex m_mutex;
 };
 
