@@ -74,6 +74,28 @@ QTransform uprightTransform(QImageIOHandler::Transformations t, QSize stored)
     return m;
 }
 
+// The format the first bytes of the file at `path` announce, for the formats pictures of a
+// wallpaper folder come in; empty for any other. The reader is told it: left to decide by
+// itself, it asks every image plugin installed whether it can read the file, and each one
+// asked stays loaded, with its libraries, for the rest of the program's run. (A file that is
+// not what it announces is then refused by that format's reader, as it would be by every one.)
+QByteArray formatOf(const QString& path)
+{
+    QFile file;
+    if (!NativeFiles::openForReading(file, path))
+        return {};
+    const QByteArray start = file.read(8);
+    if (start.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (start.startsWith("GIF87a") || start.startsWith("GIF89a"))
+        return "gif";
+    if (start.startsWith("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (start.startsWith("BM"))
+        return "bmp";
+    return {};
+}
+
 } // namespace
 
 SourcePicture SourcePicture::whole(const QImage& image)
@@ -106,7 +128,7 @@ void PictureLoader::readHeader()
     }
     // Given a device, the reader decides the format from the content alone, so a PNG named
     // .jpg is read as the PNG it is.
-    m_reader = std::make_unique<QImageReader>(m_file.get());
+    m_reader = std::make_unique<QImageReader>(m_file.get(), formatOf(m_path));
     m_reader->setAutoTransform(true);
     if (!m_reader->canRead()) {
         m_problem = PictureProblem::NotAPicture;
