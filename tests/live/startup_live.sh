@@ -63,6 +63,9 @@ screen_sized() { [ "$(identify -format '%wx%h' "$folder/WallPaper.bmp" 2>/dev/nu
 check "WallPaper.bmp is the screen's size" wait_for 10 screen_sized
 blue() { [ "$(root_pixel 512 600)" = "srgb(0,0,255)" ]; }
 check "the root window shows the second picture" wait_for 10 blue
+# Nothing here takes GSettings: GIO, and the libraries it brings, stay out of the program.
+check "GIO is not loaded on a desktop without GSettings" \
+    bash -c "grep -q libQt6Core /proc/$vernoa/maps && ! grep -q libgio /proc/$vernoa/maps"
 check "the stored selection follows" bash -c "kill -TERM $vernoa; for i in \$(seq 100); do kill -0 $vernoa 2>/dev/null || break; sleep 0.1; done; grep -qx 'NowWallPaper=1' '$folder/Vernoa.ini'"
 
 # The hotkey, stored on, is registered at start: Ctrl+F12 changes the wallpaper while the window

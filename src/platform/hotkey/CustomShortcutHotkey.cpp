@@ -1,7 +1,5 @@
 // GIO first: its headers use "signals" as a name, which Qt's headers turn into a keyword.
-#include <gio/gio.h>
-#define G_SETTINGS_ENABLE_BACKEND
-#include <gio/gsettingsbackend.h>
+#include "platform/linux/Gio.h"
 
 #include "CustomShortcutHotkey.h"
 
@@ -22,15 +20,15 @@ namespace {
 
 struct SchemaDeleter
 {
-    void operator()(GSettingsSchema* s) const { g_settings_schema_unref(s); }
+    void operator()(GSettingsSchema* s) const { gio().settings_schema_unref(s); }
 };
 struct SchemaKeyDeleter
 {
-    void operator()(GSettingsSchemaKey* k) const { g_settings_schema_key_unref(k); }
+    void operator()(GSettingsSchemaKey* k) const { gio().settings_schema_key_unref(k); }
 };
 struct ObjectDeleter
 {
-    void operator()(gpointer p) const { g_object_unref(p); }
+    void operator()(gpointer p) const { gio().object_unref(p); }
 };
 struct VariantDeleter
 {
@@ -94,14 +92,17 @@ const Layout& layoutOf(CustomShortcutHotkey::Desktop desktop)
 
 GSettingsSchemaSource* sourceOr(GSettingsSchemaSource* schemas)
 {
-    return schemas ? schemas : g_settings_schema_source_get_default();
+    return schemas ? schemas : gio().settings_schema_source_get_default();
 }
 
 // Looked up first: g_settings_new() on a schema that is not installed aborts the process.
 SchemaPtr lookup(GSettingsSchemaSource* schemas, const char* id)
 {
+    // Without GIO no schema is there for the program.
+    if (!gio().loaded)
+        return nullptr;
     GSettingsSchemaSource* source = sourceOr(schemas);
-    return SchemaPtr(source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr);
+    return SchemaPtr(source ? gio().settings_schema_source_lookup(source, id, TRUE) : nullptr);
 }
 
 SettingsPtr open(GSettingsSchemaSource* schemas, GSettingsBackend* backend, const char* id,
@@ -112,13 +113,13 @@ SettingsPtr open(GSettingsSchemaSource* schemas, GSettingsBackend* backend, cons
         return nullptr;
     const QByteArray p = path.toUtf8();
     return SettingsPtr(
-        g_settings_new_full(schema.get(), backend, path.isEmpty() ? nullptr : p.constData()));
+        gio().settings_new_full(schema.get(), backend, path.isEmpty() ? nullptr : p.constData()));
 }
 
 // The strings of a key typed "s" or "as"; empty for any other type.
 QStringList stringsOf(GSettings* settings, const char* key)
 {
-    std::unique_ptr<GVariant, VariantDeleter> value(g_settings_get_value(settings, key));
+    std::unique_ptr<GVariant, VariantDeleter> value(gio().settings_get_value(settings, key));
     QStringList out;
     if (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING)) {
         out << QString::fromUtf8(g_variant_get_string(value.get(), nullptr));
@@ -214,10 +215,11 @@ CustomShortcutHotkey::CustomShortcutHotkey(Desktop desktop, QString command, Sto
                                   : std::move(command)),
       m_backend(store.backend), m_schemas(store.schemas)
 {
+    // A store of the caller's own comes from GIO, which is then loaded.
     if (m_backend)
-        g_object_ref(m_backend);
+        gio().object_ref(m_backend);
     if (m_schemas)
-        g_settings_schema_source_ref(m_schemas);
+        gio().settings_schema_source_ref(m_schemas);
 }
 
 CustomShortcutHotkey::~CustomShortcutHotkey()
@@ -227,9 +229,9 @@ CustomShortcutHotkey::~CustomShortcutHotkey()
         unregisterHotkey();
     stopListening();
     if (m_backend)
-        g_object_unref(m_backend);
+        gio().object_unref(m_backend);
     if (m_schemas)
-        g_settings_schema_source_unref(m_schemas);
+        gio().settings_schema_source_unref(m_schemas);
 }
 
 std::optional<CustomShortcutHotkey::Desktop>
@@ -342,6 +344,11 @@ bool CustomShortcutHotkey::isSupported() const
 QString CustomShortcutHotkey::unsupportedReason() const
 {
     const Layout& l = layoutOf(m_desktop);
+    if (!gio().loaded) {
+        return QStringLiteral("GIO を読み込めないため、"
+                              "デスクトップのキーボードショートカットを登録できません: %1")
+            .arg(gio().error);
+    }
     const char* missing = !lookup(m_schemas, l.listSchema) ? l.listSchema : l.entrySchema;
     return QStringLiteral("GSettings のスキーマ %1 がインストールされていないため、"
                           "デスクトップのキーボードショートカットを登録できません。")
@@ -368,7 +375,7 @@ void CustomShortcutHotkey::writeList(const QStringList& list)
     for (const QByteArray& b : bytes)
         strv.push_back(b.constData());
     strv.push_back(nullptr);
-    g_settings_set_strv(settings.get(), l.listKey, strv.data());
+    gio().settings_set_strv(settings.get(), l.listKey, strv.data());
 }
 
 QString CustomShortcutHotkey::pathOf(const QString& id) const
@@ -443,21 +450,21 @@ std::optional<QString> CustomShortcutHotkey::holderOf(const QString& normalized,
         const SchemaPtr schema = lookup(m_schemas, id);
         if (!schema)
             continue;
-        const SettingsPtr settings(g_settings_new_full(schema.get(), m_backend, nullptr));
-        std::unique_ptr<gchar*, StrvDeleter> keys(g_settings_schema_list_keys(schema.get()));
+        const SettingsPtr settings(gio().settings_new_full(schema.get(), m_backend, nullptr));
+        std::unique_ptr<gchar*, StrvDeleter> keys(gio().settings_schema_list_keys(schema.get()));
         for (gchar** k = keys.get(); k && *k; ++k) {
             if (qstrcmp(id, l.listSchema) == 0 && qstrcmp(*k, l.listKey) == 0)
                 continue; // the list of custom shortcuts, not a key
             std::unique_ptr<GSettingsSchemaKey, SchemaKeyDeleter> key(
-                g_settings_schema_get_key(schema.get(), *k));
-            const GVariantType* type = g_settings_schema_key_get_value_type(key.get());
+                gio().settings_schema_get_key(schema.get(), *k));
+            const GVariantType* type = gio().settings_schema_key_get_value_type(key.get());
             if (!g_variant_type_equal(type, G_VARIANT_TYPE_STRING) &&
                 !g_variant_type_equal(type, G_VARIANT_TYPE_STRING_ARRAY))
                 continue;
             for (const QString& a : stringsOf(settings.get(), *k)) {
                 if (normalizedAccelerator(a) != normalized)
                     continue;
-                const char* summary = g_settings_schema_key_get_summary(key.get());
+                const char* summary = gio().settings_schema_key_get_summary(key.get());
                 return QString::fromUtf8(summary && *summary ? summary : *k);
             }
         }
@@ -493,10 +500,10 @@ std::optional<HotkeyResult> CustomShortcutHotkey::refusalToWrite(const QString& 
     if (!list || !entry)
         return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
                                      unsupportedReason());
-    if (!g_settings_is_writable(list.get(), l.listKey))
+    if (!gio().settings_is_writable(list.get(), l.listKey))
         return locked(l.listSchema, l.listKey);
     for (const char* key : {"name", "command", "binding"}) {
-        if (!g_settings_is_writable(entry.get(), key))
+        if (!gio().settings_is_writable(entry.get(), key))
             return locked(l.entrySchema, key);
     }
     return std::nullopt;
@@ -510,12 +517,12 @@ bool CustomShortcutHotkey::storedAsWritten(const QString& path, const QString& a
     // this process (memory, or one a test gave) has nothing to read back from.
     if (m_backend)
         return true;
-    std::unique_ptr<GSettingsBackend, ObjectDeleter> shared(g_settings_backend_get_default());
-    const char* type = G_OBJECT_TYPE_NAME(shared.get());
+    std::unique_ptr<GSettingsBackend, ObjectDeleter> shared(gio().settings_backend_get_default());
+    const char* type = gio().type_name(G_OBJECT_TYPE(shared.get()));
     if (qstrcmp(type, "GMemorySettingsBackend") == 0 || qstrcmp(type, "GNullSettingsBackend") == 0)
         return true;
     std::unique_ptr<GSettingsBackend, ObjectDeleter> own(
-        static_cast<GSettingsBackend*>(g_object_new(G_OBJECT_TYPE(shared.get()), nullptr)));
+        static_cast<GSettingsBackend*>(gio().object_new(G_OBJECT_TYPE(shared.get()), nullptr)));
     const Layout& l = layoutOf(m_desktop);
     const SettingsPtr list = open(m_schemas, own.get(), l.listSchema);
     const SettingsPtr entry = open(m_schemas, own.get(), l.entrySchema, path);
@@ -534,7 +541,7 @@ void CustomShortcutHotkey::resetEntry(const QString& path)
     if (!entry)
         return;
     for (const char* key : {"name", "command", "binding"})
-        g_settings_reset(entry.get(), key);
+        gio().settings_reset(entry.get(), key);
 }
 
 HotkeyResult CustomShortcutHotkey::registerHotkey(int virtualKey, HotkeyModifiers modifiers)
@@ -570,7 +577,7 @@ HotkeyResult CustomShortcutHotkey::registerHotkey(int virtualKey, HotkeyModifier
             rest.removeAll(own->id);
             writeList(rest);
             resetEntry(own->path);
-            g_settings_sync();
+            gio().settings_sync();
         }
         return result;
     };
@@ -588,14 +595,14 @@ HotkeyResult CustomShortcutHotkey::registerHotkey(int virtualKey, HotkeyModifier
 
     {
         const SettingsPtr settings = open(m_schemas, m_backend, l.entrySchema, entry.path);
-        g_settings_set_string(settings.get(), "name", shortcutName().toUtf8().constData());
-        g_settings_set_string(settings.get(), "command", m_command.toUtf8().constData());
+        gio().settings_set_string(settings.get(), "name", shortcutName().toUtf8().constData());
+        gio().settings_set_string(settings.get(), "command", m_command.toUtf8().constData());
         const QByteArray a = accel.toUtf8();
         if (l.bindingIsList) {
             const gchar* const strv[] = {a.constData(), nullptr};
-            g_settings_set_strv(settings.get(), "binding", strv);
+            gio().settings_set_strv(settings.get(), "binding", strv);
         } else {
-            g_settings_set_string(settings.get(), "binding", a.constData());
+            gio().settings_set_string(settings.get(), "binding", a.constData());
         }
     }
     QStringList next = list;
@@ -613,7 +620,7 @@ HotkeyResult CustomShortcutHotkey::registerHotkey(int virtualKey, HotkeyModifier
     }
     if (next != list)
         writeList(next);
-    g_settings_sync();
+    gio().settings_sync();
 
     if (!storedAsWritten(entry.path, accel)) {
         qCWarning(lcCustomShortcut) << "the shortcut at" << entry.path << "was not stored";
@@ -652,7 +659,7 @@ void CustomShortcutHotkey::unregisterHotkey()
     if (rest != list)
         writeList(rest);
     resetEntry(m_entryPath);
-    g_settings_sync();
+    gio().settings_sync();
     qCDebug(lcCustomShortcut) << "shortcut at" << m_entryPath << "removed";
 }
 
@@ -662,14 +669,16 @@ void CustomShortcutHotkey::listen()
     m_listSettings = open(m_schemas, m_backend, l.listSchema).release();
     m_entrySettings = open(m_schemas, m_backend, l.entrySchema, m_entryPath).release();
     if (m_listSettings) {
-        m_listHandler = g_signal_connect(m_listSettings, "changed",
-                                         G_CALLBACK(&CustomShortcutHotkey::settingChanged), this);
+        m_listHandler = gio().signal_connect_data(m_listSettings, "changed",
+                                                  G_CALLBACK(&CustomShortcutHotkey::settingChanged),
+                                                  this, nullptr, GConnectFlags(0));
         // GSettings reports a key's changes only once it has been read with a handler on.
         stringsOf(m_listSettings, l.listKey);
     }
     if (m_entrySettings) {
-        m_entryHandler = g_signal_connect(m_entrySettings, "changed",
-                                          G_CALLBACK(&CustomShortcutHotkey::settingChanged), this);
+        m_entryHandler = gio().signal_connect_data(
+            m_entrySettings, "changed", G_CALLBACK(&CustomShortcutHotkey::settingChanged), this,
+            nullptr, GConnectFlags(0));
         stringsOf(m_entrySettings, "binding");
     }
 }
@@ -677,12 +686,12 @@ void CustomShortcutHotkey::listen()
 void CustomShortcutHotkey::stopListening()
 {
     if (m_listSettings) {
-        g_signal_handler_disconnect(m_listSettings, m_listHandler);
-        g_object_unref(m_listSettings);
+        gio().signal_handler_disconnect(m_listSettings, m_listHandler);
+        gio().object_unref(m_listSettings);
     }
     if (m_entrySettings) {
-        g_signal_handler_disconnect(m_entrySettings, m_entryHandler);
-        g_object_unref(m_entrySettings);
+        gio().signal_handler_disconnect(m_entrySettings, m_entryHandler);
+        gio().object_unref(m_entrySettings);
     }
     m_listSettings = nullptr;
     m_entrySettings = nullptr;

@@ -1,7 +1,5 @@
 // GIO first: its headers use "signals" as a name, which Qt's headers turn into a keyword.
-#include <gio/gio.h>
-#define G_SETTINGS_ENABLE_BACKEND
-#include <gio/gsettingsbackend.h>
+#include "platform/linux/Gio.h"
 
 #include "GSettingsWallpaperSetter.h"
 
@@ -19,11 +17,11 @@ Q_LOGGING_CATEGORY(lcGnome, "vernoa.platform.gnome", QtWarningMsg)
 namespace {
 struct SchemaDeleter
 {
-    void operator()(GSettingsSchema* s) const { g_settings_schema_unref(s); }
+    void operator()(GSettingsSchema* s) const { gio().settings_schema_unref(s); }
 };
 struct ObjectDeleter
 {
-    void operator()(gpointer p) const { g_object_unref(p); }
+    void operator()(gpointer p) const { gio().object_unref(p); }
 };
 struct StringDeleter
 {
@@ -103,11 +101,15 @@ void GSettingsWallpaperSetter::write(const QString& imagePath, Placement placeme
     const QString name = backendName();
     const char* id = schemaId(m_desktop);
 
+    if (!gio().loaded) {
+        return done(WallpaperResult::unsupported(
+            name, QStringLiteral("GIO を読み込めません: %1").arg(gio().error)));
+    }
     // g_settings_new() on a schema that is not installed aborts the whole process, so look it
     // up first.
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchemaSource* source = gio().settings_schema_source_get_default();
     std::unique_ptr<GSettingsSchema, SchemaDeleter> schema(
-        source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr);
+        source ? gio().settings_schema_source_lookup(source, id, TRUE) : nullptr);
     if (!schema) {
         return done(WallpaperResult::unsupported(
             name, QStringLiteral("GSettings のスキーマ %1 がインストールされていません。")
@@ -116,7 +118,7 @@ void GSettingsWallpaperSetter::write(const QString& imagePath, Placement placeme
 
     QList<Write> writes = writesFor(m_desktop, imagePath, placement);
     for (qsizetype i = writes.size() - 1; i >= 0; --i) {
-        if (g_settings_schema_has_key(schema.get(), writes[i].key))
+        if (gio().settings_schema_has_key(schema.get(), writes[i].key))
             continue;
         if (writes[i].optional) {
             writes.removeAt(i);
@@ -128,20 +130,20 @@ void GSettingsWallpaperSetter::write(const QString& imagePath, Placement placeme
     }
 
     std::unique_ptr<GSettings, ObjectDeleter> settings(
-        g_settings_new_full(schema.get(), nullptr, nullptr));
+        gio().settings_new_full(schema.get(), nullptr, nullptr));
     for (const Write& w : std::as_const(writes)) {
-        if (!g_settings_is_writable(settings.get(), w.key)) {
+        if (!gio().settings_is_writable(settings.get(), w.key)) {
             return done(WallpaperResult::failed(
                 name, QStringLiteral("%1 の %2 は管理者によって変更が禁止されています。")
                           .arg(QLatin1String(id), QLatin1String(w.key))));
         }
-        if (!g_settings_set_string(settings.get(), w.key, w.value.constData())) {
+        if (!gio().settings_set_string(settings.get(), w.key, w.value.constData())) {
             return done(
                 WallpaperResult::failed(name, QStringLiteral("%1 の %2 に値を書き込めません。")
                                                   .arg(QLatin1String(id), QLatin1String(w.key))));
         }
     }
-    g_settings_sync();
+    gio().settings_sync();
 
     // dconf accepts a write without a bus and drops it later, with only a warning on the
     // terminal: read it back so a lost write is never reported as success. The read goes
@@ -150,13 +152,13 @@ void GSettingsWallpaperSetter::write(const QString& imagePath, Placement placeme
     // its database file was replaced only through a flag file in the runtime folder, and when
     // its runtime folder is not the dconf service's, it goes on reading the old file although
     // the service has stored the new value.
-    std::unique_ptr<GSettingsBackend, ObjectDeleter> shared(g_settings_backend_get_default());
+    std::unique_ptr<GSettingsBackend, ObjectDeleter> shared(gio().settings_backend_get_default());
     std::unique_ptr<GSettingsBackend, ObjectDeleter> own(
-        static_cast<GSettingsBackend*>(g_object_new(G_OBJECT_TYPE(shared.get()), nullptr)));
+        static_cast<GSettingsBackend*>(gio().object_new(G_OBJECT_TYPE(shared.get()), nullptr)));
     std::unique_ptr<GSettings, ObjectDeleter> stored(
-        g_settings_new_full(schema.get(), own.get(), nullptr));
+        gio().settings_new_full(schema.get(), own.get(), nullptr));
     for (const Write& w : std::as_const(writes)) {
-        std::unique_ptr<gchar, StringDeleter> value(g_settings_get_string(stored.get(), w.key));
+        std::unique_ptr<gchar, StringDeleter> value(gio().settings_get_string(stored.get(), w.key));
         if (!value || w.value != QByteArray(value.get())) {
             qCWarning(lcGnome) << id << w.key << "reads back as" << (value ? value.get() : "")
                                << "instead of" << w.value;
