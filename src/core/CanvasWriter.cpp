@@ -2,6 +2,7 @@
 
 #include "SpannedCanvasFile.h"
 #include "WallpaperFile.h"
+#include "platform/NativeFiles.h"
 
 namespace vernoa {
 
@@ -59,7 +60,8 @@ void CanvasWriter::writeMonitor(qsizetype index, const QImage& canvas)
     }
     ++m_written;
     if (!m_spanned || !m_spannedError.isEmpty()) {
-        start(path, [canvas, path] { return saveBmpAtomically(canvas, path); });
+        start(path,
+              [canvas, path] { return saveBmpAtomically(canvas, path, {}, FolderSync::ByCaller); });
         return;
     }
     // Told as soon as the last row is in the spanned file, before this file is made to last.
@@ -69,14 +71,14 @@ void CanvasWriter::writeMonitor(qsizetype index, const QImage& canvas)
         path,
         [canvas, path, spanned = m_spanned.get(), index, rows] {
             bool given = false;
-            const QString error =
-                saveBmpAtomically(canvas, path, [&](int y, const char* bytes, qsizetype size) {
-                    spanned->putRow(index, y, bytes, size);
-                    if (y == 0) { // the top row comes last
-                        given = true;
-                        rows->set_value(true);
-                    }
-                });
+            const auto tap = [&](int y, const char* bytes, qsizetype size) {
+                spanned->putRow(index, y, bytes, size);
+                if (y == 0) { // the top row comes last
+                    given = true;
+                    rows->set_value(true);
+                }
+            };
+            const QString error = saveBmpAtomically(canvas, path, tap, FolderSync::ByCaller);
             if (!given)
                 rows->set_value(false);
             return error;
@@ -87,7 +89,8 @@ void CanvasWriter::writeMonitor(qsizetype index, const QImage& canvas)
 void CanvasWriter::writeSpanned(const QImage& spanned)
 {
     const QString path = m_files.spanned;
-    start(path, [spanned, path] { return saveBmpAtomically(spanned, path); });
+    start(path,
+          [spanned, path] { return saveBmpAtomically(spanned, path, {}, FolderSync::ByCaller); });
 }
 
 CanvasWriter::Failure CanvasWriter::finish()
@@ -107,11 +110,16 @@ CanvasWriter::Failure CanvasWriter::finish()
         if (!error.isEmpty() && failure.error.isEmpty())
             failure = {path, error};
     };
+    const bool wrote = !m_writing.empty();
     for (Writing& writing : m_writing)
         note(writing.path, writing.done.get());
     m_writing.clear();
     note(m_files.spanned, spannedError);
     m_spanned.reset();
+    // The files' new entries in the folder made to last together, once: each sync of the
+    // folder waits for the file system's journal.
+    if (wrote)
+        NativeFiles::syncFolderOf(m_files.primary);
     return failure;
 }
 

@@ -1,7 +1,6 @@
 #include "SpannedCanvasFile.h"
 
 #include "BmpWriter.h"
-#include "platform/NativeFiles.h"
 
 #include <QImage>
 #include <QMutexLocker>
@@ -113,7 +112,6 @@ QString SpannedCanvasFile::commit()
     m_begun = false;
     if (!m_file.commit())
         return m_file.errorString();
-    NativeFiles::syncFolderOf(m_path);
     return {};
 }
 

@@ -39,7 +39,8 @@ public:
     // first failure is kept for commit().
     void putRow(qsizetype index, int y, const char* bytes, qsizetype size);
     // Every row of every monitor is in: the file replaces the old one. Returns an empty text,
-    // or what went wrong, from the first row that could not be written on.
+    // or what went wrong, from the first row that could not be written on. The folder's new
+    // entry is the caller's to make last (NativeFiles::syncFolderOf), with its other files'.
     QString commit();
 
 private:

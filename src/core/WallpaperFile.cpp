@@ -7,7 +7,8 @@
 
 namespace vernoa {
 
-QString saveBmpAtomically(const QImage& image, const QString& path, const BmpWriter::RowTap& tap)
+QString saveBmpAtomically(const QImage& image, const QString& path, const BmpWriter::RowTap& tap,
+                          FolderSync sync)
 {
     QSaveFile file(path);
     // The writer hands over a band of rows at a time: a buffer of the file's own would only
@@ -23,7 +24,8 @@ QString saveBmpAtomically(const QImage& image, const QString& path, const BmpWri
     }
     if (!file.commit())
         return file.errorString();
-    NativeFiles::syncFolderOf(path);
+    if (sync == FolderSync::Now)
+        NativeFiles::syncFolderOf(path);
     return {};
 }
 
