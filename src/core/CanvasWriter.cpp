@@ -101,7 +101,7 @@ CanvasWriter::Failure CanvasWriter::finish()
     if (m_spanned && spannedError.isEmpty() && m_written == m_files.monitors.size()) {
         bool whole = true;
         for (Writing& writing : m_writing)
-            whole = writing.rowsGiven.get() && whole;
+            whole = (writing.rowsGiven.valid() && writing.rowsGiven.get()) && whole;
         if (whole)
             spannedError = m_spanned->commit();
     }

@@ -26,7 +26,8 @@ class SpannedCanvasFile;
 class CanvasWriter
 {
 public:
-    // `monitors` of `files` in the order of their places; `background` where no monitor is.
+    // `files`: the change's files, each monitor's with its place on the desk; `background`
+    // fills the spanned canvas where no monitor is.
     CanvasWriter(WallpaperFiles files, const QColor& background);
     // Waits for every file still being written; an unfinished spanned file is dropped.
     ~CanvasWriter();
@@ -49,9 +50,8 @@ public:
     };
     // Waits for every file. The spanned file made from the monitors' rows replaces the old one
     // only when every monitor's canvas went into it; otherwise it is dropped (a change that
-    // was superseded, or whose picture could not be read); it is made to last on disk while
-    // the monitors' own files still are. Returns the first failure, in the order the canvases
-    // came, the spanned canvas last.
+    // was superseded, or whose picture could not be read). Returns the first failure, in the
+    // order the canvases came, the spanned canvas last.
     Failure finish();
 
 private:
