@@ -100,6 +100,16 @@ TEST(BackendChoice, TheEnvironmentTellsWayland)
     }
 }
 
+TEST(HotkeyResultDefault, AResultNobodyFilledInIsAFailure)
+{
+    // What a signal's argument that did not convert gives: never taken for a registration.
+    const HotkeyResult r;
+    EXPECT_EQ(r.code, HotkeyOutcome::Failed);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.accepted());
+    EXPECT_EQ(QVariant().value<HotkeyResult>().code, HotkeyOutcome::Failed);
+}
+
 TEST(NoHotkey, EveryRegistrationSaysWhy)
 {
     const HotkeySession xwayland{QStringLiteral("xcb"), true, true, true, false};

@@ -23,14 +23,15 @@ enum class HotkeyModifier : unsigned
 Q_DECLARE_FLAGS(HotkeyModifiers, HotkeyModifier)
 Q_DECLARE_OPERATORS_FOR_FLAGS(HotkeyModifiers)
 
-// How a request to register a hotkey ended.
+// How a request to register a hotkey ended. Registered comes first: it is the success of
+// Result, whose ok() means presses arrive now.
 enum class HotkeyOutcome
 {
     Registered, // presses reach the program from now on
     Pending,    // the desktop was asked; its answer comes through registrationChanged()
     // The desktop bound no key and leaves it to the user, in its own keyboard-shortcut
     // settings. Not a failure: the request stays open, presses arrive once a key is assigned
-    // there, and registrationChanged() then reports Registered. The reason says what to do.
+    // there, and registrationChanged() then reports Registered. The notice says what to do.
     AwaitingUser,
     Taken,       // another program holds the combination
     Reserved,    // the system keeps it for itself (Ctrl+Alt+F1…F12 switch virtual terminals)
@@ -115,6 +116,10 @@ enum class HotkeyRetry
 // texts::hotkeyNotice() make them.
 struct [[nodiscard]] HotkeyResult : Result<HotkeyOutcome>
 {
+    // A result nobody filled in (a signal's argument that did not convert, say) is a failure,
+    // never a registration.
+    HotkeyResult() { code = HotkeyOutcome::Failed; }
+
     HotkeyReason reason = HotkeyReason::None;
     HotkeyRetry retriedAfter = HotkeyRetry::None;
     QString backend;      // the mechanism, e.g. "X11", for logs
@@ -155,7 +160,8 @@ public:
     virtual QString backendName() const = 0;
 
     // Whether registerHotkey() can work here at all. When false it always answers Unsupported,
-    // the answer unsupported() gives, which says why.
+    // the answer unsupported() gives, which says why (NoMechanism unless the mechanism knows
+    // better).
     virtual bool isSupported() const = 0;
     virtual HotkeyResult unsupported() const;
 
