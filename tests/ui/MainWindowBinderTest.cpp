@@ -142,7 +142,7 @@ TEST(MainWindowBinder, TheFolderTreeStaysOnTheFoldersDriveAfterIgnore)
 TEST(MainWindowBinder, TabMovesOnFromTheHotkeyFieldAndIsNeverTakenAsTheKey)
 {
     BoundWindow b;
-    NoGlobalHotkey mechanism(QStringLiteral("none here")); // capturing needs no desktop
+    NoGlobalHotkey mechanism(HotkeyReason::NoMechanism); // capturing needs no desktop
     HotkeyController hotkey(&mechanism);
     b.binder->setHotkey(&hotkey);
     MainWindow& w = b.window;
