@@ -12,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcCore, "vernoa.core", QtWarningMsg)
@@ -183,80 +185,76 @@ void AppController::windowMoved(int xPixels, int yPixels)
 
 // --- Controls ---
 
-void AppController::setControl(SettingKey key, const SettingValue& value)
+void AppController::setChangeOnRun(bool on)
 {
-    const auto number = [&value] {
-        return std::holds_alternative<std::int16_t>(value) ? std::get<std::int16_t>(value)
-                                                           : std::int16_t(0);
-    };
-    switch (key) {
-    case SettingKey::WallDir:
-        changeFolder(std::get<QString>(value));
-        return;
-    case SettingKey::NowWallPaper:
-        selectEntry(number());
-        return;
-    case SettingKey::ChangeTimer:
-        // The interval field corrects what it cannot use; the spinner and the next change follow.
-        m_schedule.setIntervalText(std::get<QString>(value));
-        return;
-    case SettingKey::EnableTimer:
-        m_schedule.setTimerEnabled(number() == 1);
-        return;
-    case SettingKey::ChangeOnRun:
-        m_model.changeOnRun = number();
-        break;
-    case SettingKey::ChangeOnExit:
-        m_model.changeOnExit = number();
-        break;
-    case SettingKey::ChangeMode:
-        m_model.changeOrder = number();
-        break;
-    case SettingKey::Top:
-    case SettingKey::Left:
-        (key == SettingKey::Top ? m_model.top : m_model.left) = std::get<double>(value);
-        break;
-    case SettingKey::Align:
-        m_options.selectLayout(number());
-        recompose();
-        return;
-    case SettingKey::LargeMode:
-    case SettingKey::SmallMode:
-        // Only the enabled states follow; the swatch stays until the layout or the box is
-        // clicked again.
-        if (key == SettingKey::LargeMode)
-            m_options.selectLargeMode(number());
-        else
-            m_options.selectSmallMode(number());
-        recompose();
-        return;
-    case SettingKey::SaveAspect:
-        m_options.setKeepAspect(number() == 1);
-        recompose();
-        return;
-    case SettingKey::NewBackColor:
-        if (m_options.backColorChecked() != (number() == 1)) {
-            m_options.setBackColorChecked(number() == 1);
-            recompose();
-        }
-        return;
-    case SettingKey::BackColor:
-        m_options.setChosenBackColor(ColorValue::fromSigned(std::get<std::int32_t>(value)));
-        emitIfRunning(&AppController::optionsChanged);
-        return;
-    case SettingKey::Size:
-        m_options.setThreshold(number());
-        emitIfRunning(&AppController::optionsChanged);
-        return;
-    case SettingKey::Key:
-    case SettingKey::Ctrl:
-    case SettingKey::Alt:
-    case SettingKey::Shift:
-    case SettingKey::Enabled:
-        // The hotkey's own: its field and boxes go to it directly.
-        return;
-    }
+    m_model.changeOnRun = on;
     emitIfRunning(&AppController::windowChanged);
+}
+
+void AppController::setChangeOnExit(bool on)
+{
+    m_model.changeOnExit = on;
+    emitIfRunning(&AppController::windowChanged);
+}
+
+void AppController::setChangeOrder(ChangeOrder order)
+{
+    m_model.changeOrder = order;
+    emitIfRunning(&AppController::windowChanged);
+}
+
+void AppController::setIntervalText(const QString& text)
+{
+    m_schedule.setIntervalText(text);
+}
+
+void AppController::setTimerEnabled(bool on)
+{
+    m_schedule.setTimerEnabled(on);
+}
+
+void AppController::setLayout(LayoutMode layout)
+{
+    m_options.selectLayout(layout);
+    recompose();
+}
+
+void AppController::setLargeMode(SizeMode mode)
+{
+    m_options.selectLargeMode(mode);
+    recompose();
+}
+
+void AppController::setSmallMode(SizeMode mode)
+{
+    m_options.selectSmallMode(mode);
+    recompose();
+}
+
+void AppController::setKeepAspect(bool on)
+{
+    m_options.setKeepAspect(on);
+    recompose();
+}
+
+void AppController::setBackColorChecked(bool checked)
+{
+    if (m_options.backColorChecked() == checked)
+        return;
+    m_options.setBackColorChecked(checked);
+    recompose();
+}
+
+void AppController::setBackColor(ColorValue color)
+{
+    m_options.setChosenBackColor(color);
+    emitIfRunning(&AppController::optionsChanged);
+}
+
+void AppController::setThreshold(int value)
+{
+    m_options.setThreshold(static_cast<std::int16_t>(std::clamp(value, 0, 100)));
+    emitIfRunning(&AppController::optionsChanged);
 }
 
 void AppController::clickBackColor(bool checked)
@@ -336,8 +334,10 @@ void AppController::advanceSelection()
 
 ChangeOrder AppController::changeOrder() const
 {
-    const int order = m_model.changeOrder;
-    return static_cast<ChangeOrder>(order >= 1 && order <= 3 ? order : 1);
+    const ChangeOrder order = m_model.changeOrder;
+    const bool known = order == ChangeOrder::Ascending || order == ChangeOrder::Descending ||
+                       order == ChangeOrder::Random;
+    return known ? order : AppSettings::byDefault().changeMode;
 }
 
 void AppController::changeNow()

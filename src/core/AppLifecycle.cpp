@@ -31,11 +31,11 @@ AppSettings AppLifecycle::settingsOf(const AppController& app)
     s.changeTimer = app.m_schedule.intervalText();
     s.changeOnRun = app.m_model.changeOnRun;
     s.changeOnExit = app.m_model.changeOnExit;
-    s.enableTimer = app.m_schedule.isTimerEnabled() ? 1 : 0;
+    s.enableTimer = app.m_schedule.isTimerEnabled();
     s.changeMode = app.m_model.changeOrder;
     s.align = app.m_options.layout();
-    s.saveAspect = app.m_options.keepAspect() ? 1 : 0;
-    s.newBackColor = app.m_options.backColorChecked() ? 1 : 0;
+    s.saveAspect = app.m_options.keepAspect();
+    s.newBackColor = app.m_options.backColorChecked();
     // The colour the user chose, also while a layout that covers the whole screen has the
     // desktop colour in effect: it comes back with the next start.
     s.backColor = app.m_options.chosenBackColor();
@@ -46,10 +46,10 @@ AppSettings AppLifecycle::settingsOf(const AppController& app)
     s.left = app.m_model.left;
     const HotkeySettings hotkey = app.m_services.hotkey->hotkeySettings();
     s.key = hotkey.keyText;
-    s.ctrl = hotkey.ctrl ? 1 : 0;
-    s.alt = hotkey.alt ? 1 : 0;
-    s.shift = hotkey.shift ? 1 : 0;
-    s.enabled = hotkey.enabled ? 1 : 0;
+    s.ctrl = hotkey.ctrl;
+    s.alt = hotkey.alt;
+    s.shift = hotkey.shift;
+    s.enabled = hotkey.enabled;
     return s;
 }
 
@@ -64,7 +64,7 @@ void AppLifecycle::start()
     m_app.m_change.holdCompositions(true);
     startBrowserInProgramFolder();
     const bool firstRun = showWindowOnFirstRun();
-    const StoredOptions stored = restoreSettings();
+    const AppSettings stored = restoreSettings();
     m_app.m_schedule.stampStart();
     m_app.m_schedule.applyTimerState();
     selectStoredOptions(stored);
@@ -97,68 +97,38 @@ bool AppLifecycle::showWindowOnFirstRun()
     return firstRun;
 }
 
-AppLifecycle::StoredOptions AppLifecycle::restoreSettings()
+AppSettings AppLifecycle::restoreSettings()
 {
     std::unique_ptr<SettingsStore> store = m_app.m_services.openSettings();
     const DisplayMode mode = m_app.m_services.display->current();
     const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
     AppSettings::Defaults defaults;
     defaults.programFolder = m_app.m_services.folder.path;
+    defaults.swatchColor = m_app.m_options.backColor();
     defaults.centringTop =
         m_app.centringTwips(mode.height / dpr, AppController::kWindowHeightTwips);
     defaults.centringLeft = m_app.centringTwips(mode.width / dpr, AppController::kWindowWidthTwips);
+    const AppSettings stored = AppSettings::read(*store, defaults);
 
-    StoredOptions options;
-    for (const SettingEntry& entry : settingTable()) {
-        defaults.swatchColor = m_app.m_options.backColor();
-        const QString defaultText = AppSettings::defaultText(entry.key, defaults);
-        SettingValue value = readSetting(*store, entry.key, defaultText);
-        if (!isValidSetting(entry.key, value)) {
-            qCInfo(lcLifecycle) << "stored" << entry.name << "is out of range; using its default";
-            value = convertSetting(entry.key, defaultText);
-        }
-        switch (entry.key) {
-        case SettingKey::WallDir:
-            restoreFolder(std::get<QString>(value));
-            break;
-        case SettingKey::NowWallPaper:
-            // The selection of a folder that is not there yet waits for it.
-            if (!m_app.m_browser.awaitedFolder().isEmpty())
-                m_app.m_browser.setAwaitedSelection(std::get<std::int16_t>(value));
-            else
-                m_app.selectEntry(std::get<std::int16_t>(value));
-            break;
-        // The option buttons are selected once everything else is in place.
-        case SettingKey::ChangeMode:
-            options.changeMode = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::Align:
-            options.align = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::LargeMode:
-            options.largeMode = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::SmallMode:
-            options.smallMode = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::Top:
-        case SettingKey::Left:
-            restoreWindowPosition(entry.key, std::get<double>(value));
-            break;
-        case SettingKey::Key:
-        case SettingKey::Ctrl:
-        case SettingKey::Alt:
-        case SettingKey::Shift:
-        case SettingKey::Enabled:
-            restoreHotkey(entry.key, value);
-            break;
-        default:
-            // Setting a control runs its reaction.
-            m_app.setControl(entry.key, value);
-            break;
-        }
-    }
-    return options;
+    // Each control in the file's order; setting a control runs its reaction. The option
+    // buttons are selected once everything else is in place.
+    restoreFolder(stored.wallDir);
+    // The selection of a folder that is not there yet waits for it.
+    if (!m_app.m_browser.awaitedFolder().isEmpty())
+        m_app.m_browser.setAwaitedSelection(stored.nowWallPaper);
+    else
+        m_app.selectEntry(stored.nowWallPaper);
+    m_app.setIntervalText(stored.changeTimer);
+    m_app.setChangeOnRun(stored.changeOnRun);
+    m_app.setChangeOnExit(stored.changeOnExit);
+    m_app.setTimerEnabled(stored.enableTimer);
+    m_app.setKeepAspect(stored.saveAspect);
+    m_app.setBackColorChecked(stored.newBackColor);
+    m_app.setBackColor(stored.backColor);
+    m_app.setThreshold(stored.size);
+    restoreWindowPosition(stored.top, stored.left);
+    restoreHotkey(stored);
+    return stored;
 }
 
 void AppLifecycle::restoreFolder(const QString& stored)
@@ -179,52 +149,50 @@ void AppLifecycle::restoreFolder(const QString& stored)
                            .arg(QDir::toNativeSeparators(stored)));
 }
 
-void AppLifecycle::restoreWindowPosition(SettingKey key, double stored)
+void AppLifecycle::restoreWindowPosition(double storedTop, double storedLeft)
 {
     // Only the top-left corner has to be on the screen.
     const DisplayMode mode = m_app.m_services.display->current();
     const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
-    const bool top = key == SettingKey::Top;
-    const double screen = (top ? mode.height : mode.width) / dpr;
-    const double centre = m_app.centringTwips(screen, top ? AppController::kWindowHeightTwips
-                                                          : AppController::kWindowWidthTwips);
-    const double value =
-        stored >= screen * AppController::kTwipsPerPixel || stored < 0 ? centre : stored;
-    (top ? m_app.m_model.top : m_app.m_model.left) = value;
+    const auto onScreen = [](double stored, double screen, int windowTwips) {
+        const double centre = AppController::centringTwips(screen, windowTwips);
+        return stored >= screen * AppController::kTwipsPerPixel || stored < 0 ? centre : stored;
+    };
+    m_app.m_model.top = onScreen(storedTop, mode.height / dpr, AppController::kWindowHeightTwips);
+    m_app.m_model.left = onScreen(storedLeft, mode.width / dpr, AppController::kWindowWidthTwips);
 }
 
-void AppLifecycle::restoreHotkey(SettingKey key, const SettingValue& value)
+void AppLifecycle::restoreHotkey(const AppSettings& stored)
 {
     HotkeyPort& hotkey = *m_app.m_services.hotkey;
-    if (key == SettingKey::Key) {
-        hotkey.setKeyText(std::get<QString>(value));
-        return;
-    }
-    const bool on = std::get<std::int16_t>(value) == 1;
-    if (key == SettingKey::Enabled) {
-        // Registers the combination; one that cannot be had leaves the box off, and the stored
-        // choice on, so the next start tries again.
-        hotkey.setEnabled(on);
-        return;
-    }
-    HotkeySettings s = hotkey.hotkeySettings();
-    (key == SettingKey::Ctrl ? s.ctrl : key == SettingKey::Alt ? s.alt : s.shift) = on;
-    hotkey.setModifiers(s.ctrl, s.alt, s.shift);
+    hotkey.setKeyText(stored.key);
+    // Each box in turn, as the file has them.
+    const auto restoreBox = [&hotkey](bool HotkeySettings::*box, bool on) {
+        HotkeySettings s = hotkey.hotkeySettings();
+        s.*box = on;
+        hotkey.setModifiers(s.ctrl, s.alt, s.shift);
+    };
+    restoreBox(&HotkeySettings::ctrl, stored.ctrl);
+    restoreBox(&HotkeySettings::alt, stored.alt);
+    restoreBox(&HotkeySettings::shift, stored.shift);
+    // Registers the combination; one that cannot be had leaves the box off, and the stored
+    // choice on, so the next start tries again.
+    hotkey.setEnabled(stored.enabled);
 }
 
-void AppLifecycle::selectStoredOptions(const StoredOptions& stored)
+void AppLifecycle::selectStoredOptions(const AppSettings& stored)
 {
     // Selecting each stored option runs its group's reaction. The layout's reaction judges by
     // the automatic sub-choices as they are selected before their own stored values follow.
-    m_app.setControl(SettingKey::ChangeMode, stored.changeMode);
-    m_app.setControl(SettingKey::Align, stored.align);
-    m_app.setControl(SettingKey::LargeMode, stored.largeMode);
-    m_app.setControl(SettingKey::SmallMode, stored.smallMode);
+    m_app.setChangeOrder(stored.changeMode);
+    m_app.setLayout(stored.align);
+    m_app.setLargeMode(stored.largeMode);
+    m_app.setSmallMode(stored.smallMode);
 }
 
 void AppLifecycle::changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile)
 {
-    if (m_app.m_model.changeOnRun == 1) {
+    if (m_app.m_model.changeOnRun) {
         m_app.changeNow();
         return;
     }
@@ -251,7 +219,7 @@ void AppLifecycle::fillStartTexts()
 
 void AppLifecycle::prepareNextWallpaper()
 {
-    if (m_app.m_model.changeOnExit == 1)
+    if (m_app.m_model.changeOnExit)
         m_app.m_change.prepareNext(m_app.changeOrder());
 }
 

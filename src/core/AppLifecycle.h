@@ -2,8 +2,6 @@
 
 #include "AppSettings.h"
 
-#include <cstdint>
-
 namespace vernoa {
 
 class AppController;
@@ -25,24 +23,15 @@ public:
     bool saveSettings(bool tellUser);
 
 private:
-    // The option buttons' values read from the file, selected once the rest is restored.
-    struct StoredOptions
-    {
-        std::int16_t changeMode = 1;
-        std::int16_t align = 1;
-        std::int16_t largeMode = 3;
-        std::int16_t smallMode = 2;
-    };
-
     // True when WallPaper.bmp was there before the start.
     bool makeWallpaperFile();
     void startBrowserInProgramFolder();
     bool showWindowOnFirstRun();
-    StoredOptions restoreSettings();
+    AppSettings restoreSettings();
     void restoreFolder(const QString& stored);
-    void restoreWindowPosition(SettingKey key, double stored);
-    void restoreHotkey(SettingKey key, const SettingValue& value);
-    void selectStoredOptions(const StoredOptions& stored);
+    void restoreWindowPosition(double storedTop, double storedLeft);
+    void restoreHotkey(const AppSettings& stored);
+    void selectStoredOptions(const AppSettings& stored);
     void changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile);
     void fillStartTexts();
 

@@ -34,13 +34,6 @@
 
 namespace vernoa {
 
-namespace {
-std::int16_t checked(bool on)
-{
-    return on ? 1 : 0;
-}
-} // namespace
-
 MainWindowBinder::MainWindowBinder(MainWindow* window, AppController* controller, QObject* parent)
     : QObject(parent), m_window(window), m_controller(controller)
 {
@@ -66,16 +59,16 @@ void MainWindowBinder::connectControls()
     // "閉じる" asks the window to close, which asks the user.
     connect(w->closeButton(), &QPushButton::clicked, w, &QWidget::close);
 
-    auto bindCheck = [this](QCheckBox* box, SettingKey key) {
-        connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
+    auto bindCheck = [this](QCheckBox* box, void (AppController::*set)(bool)) {
+        connect(box, &QCheckBox::toggled, this, [this, set](bool on) {
             if (!m_updating)
-                m_controller->setControl(key, checked(on));
+                (m_controller->*set)(on);
         });
     };
-    bindCheck(w->changeOnRunCheck(), SettingKey::ChangeOnRun);
-    bindCheck(w->changeOnExitCheck(), SettingKey::ChangeOnExit);
-    bindCheck(w->timerCheck(), SettingKey::EnableTimer);
-    bindCheck(w->keepAspectCheck(), SettingKey::SaveAspect);
+    bindCheck(w->changeOnRunCheck(), &AppController::setChangeOnRun);
+    bindCheck(w->changeOnExitCheck(), &AppController::setChangeOnExit);
+    bindCheck(w->timerCheck(), &AppController::setTimerEnabled);
+    bindCheck(w->keepAspectCheck(), &AppController::setKeepAspect);
     connect(w->backColorCheck(), &QCheckBox::clicked, this,
             [this](bool on) { m_controller->clickBackColor(on); });
     w->swatch()->installEventFilter(this);
@@ -84,7 +77,7 @@ void MainWindowBinder::connectControls()
             [this](const QString& text) { m_controller->setThresholdText(text); });
     connect(w->thresholdScroll(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_updating)
-            m_controller->setControl(SettingKey::Size, static_cast<std::int16_t>(value));
+            m_controller->setThreshold(value);
     });
 
     // The hotkey's boxes go to the hotkey itself.
@@ -107,20 +100,21 @@ void MainWindowBinder::connectControls()
         if (!m_updating)
             m_controller->setSpinnerValue(value);
     });
-    connect(w->intervalField(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_controller->setControl(SettingKey::ChangeTimer, text);
-    });
+    connect(w->intervalField(), &QLineEdit::textEdited, m_controller,
+            &AppController::setIntervalText);
 
-    auto bindGroup = [this](QButtonGroup* group, SettingKey key) {
-        connect(group, &QButtonGroup::idClicked, this, [this, key](int id) {
+    // Each option button's id is the number of its choice.
+    auto bindGroup = [this]<typename Choice>(QButtonGroup* group,
+                                             void (AppController::*select)(Choice)) {
+        connect(group, &QButtonGroup::idClicked, this, [this, select](int id) {
             if (!m_updating)
-                m_controller->setControl(key, static_cast<std::int16_t>(id));
+                (m_controller->*select)(static_cast<Choice>(id));
         });
     };
-    bindGroup(w->orderGroup(), SettingKey::ChangeMode);
-    bindGroup(w->layoutGroup(), SettingKey::Align);
-    bindGroup(w->largeGroup(), SettingKey::LargeMode);
-    bindGroup(w->smallGroup(), SettingKey::SmallMode);
+    bindGroup(w->orderGroup(), &AppController::setChangeOrder);
+    bindGroup(w->layoutGroup(), &AppController::setLayout);
+    bindGroup(w->largeGroup(), &AppController::setLargeMode);
+    bindGroup(w->smallGroup(), &AppController::setSmallMode);
 
     // The picture folder browser.
     w->driveList()->setToolTip(QStringLiteral("壁紙ファイルのあるドライブを指定します"));
@@ -277,9 +271,9 @@ void MainWindowBinder::refreshWindow()
     // written into the model.
     if (!w->isVisible())
         placeWindow();
-    w->changeOnRunCheck()->setChecked(m.changeOnRun == 1);
-    w->changeOnExitCheck()->setChecked(m.changeOnExit == 1);
-    if (QAbstractButton* button = w->orderGroup()->button(m.changeOrder))
+    w->changeOnRunCheck()->setChecked(m.changeOnRun);
+    w->changeOnExitCheck()->setChecked(m.changeOnExit);
+    if (QAbstractButton* button = w->orderGroup()->button(static_cast<int>(m.changeOrder)))
         button->setChecked(true);
     w->fileList()->setToolTip(m.fileListToolTip);
     w->setResolutionLine(m.resolutionText);
@@ -297,9 +291,9 @@ void MainWindowBinder::refreshOptions()
         if (QAbstractButton* button = group->button(id))
             button->setChecked(true);
     };
-    select(w->layoutGroup(), o.layout());
-    select(w->largeGroup(), o.largeMode());
-    select(w->smallGroup(), o.smallMode());
+    select(w->layoutGroup(), static_cast<int>(o.layout()));
+    select(w->largeGroup(), static_cast<int>(o.largeMode()));
+    select(w->smallGroup(), static_cast<int>(o.smallMode()));
     w->keepAspectCheck()->setChecked(o.keepAspect());
     w->backColorCheck()->setChecked(o.backColorChecked());
     setTextIfChanged(w->thresholdField(), o.thresholdText());
