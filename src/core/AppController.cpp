@@ -1,6 +1,7 @@
 #include "AppController.h"
 
 #include "AppLifecycle.h"
+#include "HotkeyPort.h"
 
 #include "Clock.h"
 #include "UserPrompts.h"
@@ -9,6 +10,7 @@
 #include "platform/WallpaperSetter.h"
 #include "texts/AppTexts.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -64,6 +66,11 @@ double AppController::centringTwips(double screenPixels, int windowTwips)
            kTwipsPerPixel;
 }
 
+AppLifecycle AppController::lifecycle()
+{
+    return AppLifecycle({*this, m_services, m_model, m_options, m_browser, m_schedule, m_change});
+}
+
 void AppController::emitIfRunning(void (AppController::*signal)())
 {
     // The window follows once the start-up is over, so it never shows a half-loaded state.
@@ -78,7 +85,36 @@ QColor AppController::swatchColor() const
 
 AppSettings AppController::settings() const
 {
-    return AppLifecycle::settingsOf(*this);
+    AppSettings s;
+    // The folder as the system writes paths: a settings file from Windows stays byte for byte.
+    // A stored folder still awaited stays the user's choice, with its selection.
+    const bool awaiting = !m_browser.awaitedFolder().isEmpty();
+    s.wallDir = QDir::toNativeSeparators(awaiting ? m_browser.awaitedFolder() : m_browser.folder());
+    s.nowWallPaper =
+        static_cast<std::int16_t>(awaiting ? m_browser.awaitedSelection() : m_browser.selected());
+    s.changeTimer = m_schedule.intervalText();
+    s.changeOnRun = m_model.changeOnRun;
+    s.changeOnExit = m_model.changeOnExit;
+    s.enableTimer = m_schedule.isTimerEnabled();
+    s.changeMode = m_model.changeOrder;
+    s.align = m_options.layout();
+    s.saveAspect = m_options.keepAspect();
+    s.newBackColor = m_options.backColorChecked();
+    // The colour the user chose, also while a layout that covers the whole screen has the
+    // desktop colour in effect: it comes back with the next start.
+    s.backColor = m_options.chosenBackColor();
+    s.size = m_options.threshold();
+    s.largeMode = m_options.largeMode();
+    s.smallMode = m_options.smallMode();
+    s.top = m_model.top;
+    s.left = m_model.left;
+    const HotkeySettings hotkey = m_services.hotkey->hotkeySettings();
+    s.key = hotkey.keyText;
+    s.ctrl = hotkey.ctrl;
+    s.alt = hotkey.alt;
+    s.shift = hotkey.shift;
+    s.enabled = hotkey.enabled;
+    return s;
 }
 
 // --- Start-up ---
@@ -86,7 +122,7 @@ AppSettings AppController::settings() const
 void AppController::load()
 {
     m_loading = true;
-    AppLifecycle(*this).start();
+    lifecycle().start();
     m_loading = false;
 
     emit windowChanged();
@@ -152,12 +188,12 @@ void AppController::endBySystem()
 
 bool AppController::saveSettings(bool tellUser)
 {
-    return AppLifecycle(*this).saveSettings(tellUser);
+    return lifecycle().saveSettings(tellUser);
 }
 
 void AppController::shutdown(bool tellUser)
 {
-    AppLifecycle(*this).end(tellUser);
+    lifecycle().end(tellUser);
     m_ended = true;
     emit windowChanged();
     emit ended();

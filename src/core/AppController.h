@@ -24,6 +24,7 @@ class SystemColors;
 class UserPrompts;
 class WallpaperSetter;
 class HotkeyPort;
+class AppLifecycle;
 
 // The program's life: the start-up that restores the window from the settings file, the
 // close question, the minimise rule and the shut-down that writes every setting back, and the
@@ -134,6 +135,9 @@ public:
     // Moves the selection to the next picture by the rotation order.
     void advanceSelection();
 
+    // The rotation order in effect: the selected one, or the default where none is known.
+    ChangeOrder changeOrder() const;
+
     // The change command: every trigger (the button, the timer, the hotkey, the tray) ends here.
     void changeNow();
     // A double-click on a file list entry: that picture, at once; the rotation is not moved.
@@ -158,12 +162,11 @@ signals:
     void ended();
 
 private:
-    friend class AppLifecycle;
-
+    // The start and the end, given the parts they restore and write.
+    AppLifecycle lifecycle();
     void showHeldMessages();
     void shutdown(bool tellUser);
 
-    ChangeOrder changeOrder() const;
     void recompose();
     void emitIfRunning(void (AppController::*signal)());
 
