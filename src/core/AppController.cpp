@@ -14,8 +14,6 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcCore, "vernoa.core", QtWarningMsg)
@@ -289,7 +287,7 @@ void AppController::setBackColor(ColorValue color)
 
 void AppController::setThreshold(int value)
 {
-    m_options.setThreshold(static_cast<std::int16_t>(std::clamp(value, 0, 100)));
+    m_options.setThreshold(value);
     emitIfRunning(&AppController::optionsChanged);
 }
 

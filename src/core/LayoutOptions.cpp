@@ -85,17 +85,21 @@ void LayoutOptions::setChosenBackColor(ColorValue color)
     m_swatchShowsChosen = true;
 }
 
-void LayoutOptions::setThreshold(std::int16_t value)
+void LayoutOptions::setThreshold(int value)
 {
-    m_threshold = std::clamp<std::int16_t>(value, 0, 100);
+    // The scroll bar's range is the setting's.
+    const SettingRow& row = settingRow(&AppSettings::size);
+    m_threshold = static_cast<std::int16_t>(std::clamp(value, row.minValid, row.maxValid));
     m_thresholdText = QString::number(m_threshold);
 }
 
 void LayoutOptions::setThresholdText(const QString& text)
 {
     m_thresholdText = text;
+    const SettingRow& row = settingRow(&AppSettings::size);
     const double number = roundHalfEven(leadingNumber(text.toStdString()));
-    const auto value = static_cast<std::int16_t>(std::clamp(number, 0.0, 100.0));
+    const auto value = static_cast<int>(
+        std::clamp(number, static_cast<double>(row.minValid), static_cast<double>(row.maxValid)));
     if (value != m_threshold)
         setThreshold(value);
 }

@@ -78,7 +78,7 @@ public:
     void setChosenBackColor(ColorValue color);
 
     // The threshold scroll bar, 0 to 100; the field shows its value.
-    void setThreshold(std::int16_t value);
+    void setThreshold(int value);
     // The threshold field was edited: the scroll bar takes its number, rounded and kept within
     // its range, and the field shows the bar's value when that moved it.
     void setThresholdText(const QString& text);
