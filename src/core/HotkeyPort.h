@@ -7,8 +7,8 @@
 namespace vernoa {
 
 // What the hotkey's field and boxes hold: the key's name (Text2), Ctrl, Alt, Shift
-// (Check3(1..3)) and "ホットキーを使用する" (Check3(0)).
-// Until the settings are restored, their defaults.
+// (Check3(1..3)) and "ホットキーを使用する" (Check3(0)); until the settings are restored, their
+// defaults.
 struct HotkeySettings
 {
     QString keyText = AppSettings::byDefault().key;
