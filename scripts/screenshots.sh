@@ -39,7 +39,7 @@ for p in "${platforms[@]}"; do
     *) fail "usage: scripts/screenshots.sh [linux] [windows]" ;;
     esac
 done
-tools=(Xvfb xdotool xwininfo xprop xwd convert compare optipng)
+tools=(Xvfb xdotool xwininfo xprop xwd convert compare identify optipng)
 for p in "${platforms[@]}"; do
     case $p in
     linux) tools+=(cmake openbox trayer) ;;
@@ -330,4 +330,12 @@ for p in "${platforms[@]}"; do
     ) || fail "the $p screenshots failed"
 done
 for f in "$out"/*.png; do shrink "$f"; done
+# The AppStream data gives each picture's size: kept in step with the pictures as they are now.
+metainfo=$top/resources/io.github.vernoa.Vernoa.metainfo.xml
+for f in "$out"/*.png; do
+    name=$(basename "$f")
+    read -r width height <<<"$(identify -format '%w %h' "$f")"
+    sed -i -E "s#<image type=\"source\" width=\"[0-9]+\" height=\"[0-9]+\">(https://[^<]*/${name//./\\.})</image>#<image type=\"source\" width=\"$width\" height=\"$height\">\1</image>#" \
+        "$metainfo"
+done
 say "made in $out:$(cd "$out" && for f in *.png; do printf ' %s (%s)' "$f" "$(du -h "$f" | cut -f1)"; done)"
