@@ -116,13 +116,12 @@ hover() {
 # tray_shot GEOMETRY X Y FILE: the part GEOMETRY of the screen once the pointer rests on the
 # tray icon at X Y and its tooltip has appeared in that part. False when none appears.
 tray_shot() {
-    local attempt
     crop_screen "$1" "$work/before.png"
     tooltip_shown() {
         crop_screen "$1" "$work/after.png" &&
             [ "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)" != 0 ]
     }
-    for attempt in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
         hover "$2" "$3"
         if wait_for 3 tooltip_shown "$1"; then
             # The tooltip fades in: the picture is taken once it is fully there.
