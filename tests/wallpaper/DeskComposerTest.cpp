@@ -1,6 +1,7 @@
 #include "wallpaper/DeskComposer.h"
 
 #include "TestPictures.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -140,7 +141,7 @@ TEST_P(DeskComposerTable, EachMonitorGetsItsOwnCanvasAndTheSpannedOneHoldsThemAl
         DeskComposer(CanvasComposer())
             .compose(m_path, layout.choice, desk.monitors, kGreen,
                      [&](qsizetype i, const QImage& canvas) { canvases[i] = canvas; });
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     ASSERT_EQ(canvases.size(), std::size_t(desk.monitors.size()));
     EXPECT_EQ(c.mode, chooseRenderMode(layout.choice, kPicture, desk.monitors[0].size()));
     EXPECT_FALSE(c.preview.isNull());
@@ -210,7 +211,7 @@ TEST_P(DeskComposerTable, WithoutTheSpannedCanvasTheMonitorsGetTheSameCanvases)
         m_path, layout.choice, desk.monitors, kGreen,
         [&](qsizetype i, const QImage& canvas) { without[i] = canvas; },
         DeskComposer::Spanned::Skipped);
-    ASSERT_TRUE(skipped.ok()) << skipped.error.toStdString();
+    ASSERT_TRUE(skipped.ok()) << texts::compositionError(skipped.error).toStdString();
     EXPECT_TRUE(skipped.spanned.isNull());
     EXPECT_EQ(skipped.mode, spanned.mode);
     ASSERT_EQ(without.size(), with.size());
@@ -321,8 +322,9 @@ TEST(DeskComposer, APictureThatCannotBeReadGivesNoCanvasAndSaysWhy)
                                       .compose(path, LayoutChoice{1, false, 0, 0, 0}, monitors,
                                                kGreen, [&](qsizetype, const QImage&) { ++calls; });
         EXPECT_FALSE(c.ok());
-        EXPECT_TRUE(c.error.startsWith(QStringLiteral("画像を読み込めません: broken.jpg")))
-            << c.error.toStdString();
+        EXPECT_TRUE(texts::compositionError(c.error).startsWith(
+            QStringLiteral("画像を読み込めません: broken.jpg")))
+            << texts::compositionError(c.error).toStdString();
         EXPECT_EQ(calls, 0);
         EXPECT_TRUE(c.spanned.isNull());
         EXPECT_FALSE(c.preview.isNull()); // the background alone, as with one screen
@@ -337,7 +339,8 @@ TEST(DeskComposer, AnEmptyMonitorMakesNoCanvas)
             .compose(QStringLiteral("/nonexistent.bmp"), LayoutChoice{1, false, 0, 0, 0},
                      {QRect(0, 0, 320, 240), QRect(320, 0, 0, 0)}, kGreen,
                      [&](qsizetype, const QImage&) { ++calls; });
-    EXPECT_EQ(c.error, QStringLiteral("画面の大きさを取得できないため、壁紙を作れません。"));
+    EXPECT_EQ(texts::compositionError(c.error),
+              QStringLiteral("画面の大きさを取得できないため、壁紙を作れません。"));
     EXPECT_EQ(calls, 0);
 }
 
