@@ -40,6 +40,12 @@ public:
     bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_file.seek(pos); }
 
     bool ranOut() const { return m_ranOut; }
+    // What Qt said when the file itself could not be opened; empty when it said nothing (a
+    // folder or a FIFO is refused before Qt is asked).
+    QString fileError() const
+    {
+        return m_file.error() == QFileDevice::NoError ? QString() : m_file.errorString();
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -97,7 +103,7 @@ void PictureLoader::readHeader()
     m_file = std::make_unique<WatchedFile>(m_path);
     if (!m_file->open(QIODevice::ReadOnly)) {
         m_problem = PictureProblem::CannotOpen;
-        m_systemText = m_file->errorString();
+        m_systemText = m_file->fileError();
         return;
     }
     if (m_file->size() == 0) {

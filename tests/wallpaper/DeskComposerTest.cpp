@@ -331,6 +331,26 @@ TEST(DeskComposer, APictureThatCannotBeReadGivesNoCanvasAndSaysWhy)
     }
 }
 
+// On one monitor or several, the failure names the picture and its problem by code, with what
+// Qt's reader said about it.
+TEST(DeskComposer, APictureThatCannotBeReadIsNamedWithQtsOwnWords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.jpg");
+    ASSERT_TRUE(test::writeFile(path, QByteArray("not a picture at all")));
+    for (const QList<QRect>& monitors :
+         {QList<QRect>{QRect(0, 0, 320, 240)}, {QRect(0, 0, 320, 240), QRect(320, 0, 200, 150)}}) {
+        SCOPED_TRACE(monitors.size());
+        const DeskComposition c = DeskComposer(CanvasComposer())
+                                      .compose(path, LayoutChoice{1, false, 0, 0, 0}, monitors,
+                                               kGreen, [](qsizetype, const QImage&) {});
+        EXPECT_EQ(c.error.problem, PictureProblem::NotAPicture);
+        EXPECT_FALSE(c.error.noScreenSize);
+        EXPECT_EQ(c.error.picture, path);
+        EXPECT_EQ(c.error.systemText, QStringLiteral("Unsupported image format"));
+    }
+}
+
 TEST(DeskComposer, AnEmptyMonitorMakesNoCanvas)
 {
     int calls = 0;

@@ -250,6 +250,34 @@ TEST_F(PictureLoaderTest, AFolderNamedLikeAPictureCannotBeOpened)
               QStringLiteral("画像を読み込めません: folder.jpg\nファイルを開けません。"));
 }
 
+// The composition names the picture and its problem by code, and keeps what Qt's reader said
+// about it, for the log; where Qt was never asked (a folder is refused before), it says nothing.
+TEST_F(PictureLoaderTest, TheProblemComesWithThePictureAndQtsOwnWords)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.jpg"));
+    const struct
+    {
+        QString path;
+        PictureProblem problem;
+        const char* words; // what Qt 6's reader says; empty: nothing
+    } rows[] = {
+        {m_dir.filePath("folder.jpg"), PictureProblem::CannotOpen, ""},
+        {save("text.jpg", "abc"), PictureProblem::NotAPicture, "Unsupported image format"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        const Composition c = m_composer.compose(row.path, layout(1), kXga, kBack);
+        EXPECT_EQ(c.error.problem, row.problem);
+        EXPECT_FALSE(c.error.noScreenSize);
+        EXPECT_EQ(c.error.picture, row.path);
+        EXPECT_EQ(c.error.systemText, QString::fromUtf8(row.words));
+
+        PictureLoader loader(row.path);
+        EXPECT_EQ(loader.problem(), row.problem);
+        EXPECT_EQ(loader.systemText(), c.error.systemText);
+    }
+}
+
 TEST_F(PictureLoaderTest, APictureWhoseNameIsNotUtf8StillComposes)
 {
     // "été.bmp" in Latin-1: Qt's own file functions cannot reach it.
