@@ -37,7 +37,7 @@ enum class WallpaperFailure
     DepthUnsupported, // subjects: the screen's depth in bits
     AtomsUnavailable,
     RootRefused, // systemText: the X error code
-    // GSettings (GNOME, Cinnamon, MATE, Budgie).
+    // GSettings (GNOME, Cinnamon, MATE).
     SchemaMissing, // subjects: the schema
     KeyMissing,    // subjects: the schema, the key
     KeyLocked,     // subjects: the schema, the key
