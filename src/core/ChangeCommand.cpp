@@ -11,6 +11,7 @@
 #include "platform/SystemColors.h"
 #include "platform/WallpaperSetter.h"
 #include "schedule/ChangeSchedule.h"
+#include "texts/WallpaperTexts.h"
 #include "wallpaper/DeskComposer.h"
 
 #include <QDir>
@@ -103,8 +104,7 @@ void ChangeCommand::changeNow(ChangeOrder order)
         // Nothing changes, not even the time of the last change; a folder that went away is
         // told, as it is not the user's empty folder.
         if (!m_browser.folder().isEmpty() && !NativeFiles::isFolder(m_browser.folder()))
-            report(QStringLiteral("フォルダ %1 が見つかりません。")
-                       .arg(QDir::toNativeSeparators(m_browser.folder())));
+            report(texts::folderMissing(m_browser.folder()));
         return;
     }
     start(Intent::Change, m_browser.selectedPath());
@@ -155,7 +155,7 @@ void ChangeCommand::start(Intent intent, const QString& path)
 {
     // A picture removed since the list was read: told, and no change is stamped.
     if (intent == Intent::Change && !NativeFiles::exists(path)) {
-        report(QStringLiteral("画像 %1 が見つかりません。").arg(QDir::toNativeSeparators(path)));
+        report(texts::pictureMissing(path));
         return;
     }
     // A change composes its own picture: a preview still waiting for the hold is not needed.
@@ -240,7 +240,7 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
                 spanned);
             outcome.mode = c.mode;
             outcome.preview = std::move(c.preview);
-            outcome.pictureError = c.error;
+            outcome.pictureError = texts::compositionError(c.error);
             if (c.ok() && !c.spanned.isNull())
                 write(c.spanned, files.spanned);
         }
@@ -289,8 +289,7 @@ void ChangeCommand::finishNewest(const Outcome& outcome)
     if (!outcome.pictureError.isEmpty()) {
         report(outcome.pictureError);
     } else if (!outcome.writeError.isEmpty()) {
-        report(QStringLiteral("壁紙ファイル %1 を保存できません: %2")
-                   .arg(QDir::toNativeSeparators(outcome.writePath), outcome.writeError));
+        report(texts::wallpaperNotSaved(outcome.writePath, outcome.writeError));
     } else if (drawn) {
         m_shownPath = outcome.picture;
         if (outcome.intent != Intent::Prepare)
@@ -312,8 +311,7 @@ QString ChangeCommand::ensureWallpaperFile()
     const QString error = saveBmpAtomically(canvas, path);
     if (error.isEmpty())
         return {};
-    return QStringLiteral("壁紙ファイル %1 を作成できません: %2")
-        .arg(QDir::toNativeSeparators(path), error);
+    return texts::wallpaperNotCreated(path, error);
 }
 
 bool ChangeCommand::holdsComposedWallpaper() const
@@ -370,8 +368,7 @@ void ChangeCommand::installWallpaperFiles(const WallpaperFiles& files)
 {
     const QString path = files.primary;
     if (!m_services.wallpaper) {
-        report(QStringLiteral("この環境では壁紙を設定できません。壁紙は %1 に保存しました。")
-                   .arg(QDir::toNativeSeparators(path)));
+        report(texts::noWallpaperSetter(path));
         return;
     }
     QPointer<ChangeCommand> self(this);
@@ -382,11 +379,7 @@ void ChangeCommand::installWallpaperFiles(const WallpaperFiles& files)
             self->report({});
             return;
         }
-        QString text = result.reason;
-        if (result.outcome == WallpaperOutcome::Unsupported)
-            text +=
-                QStringLiteral("\n壁紙は %1 に保存しました。").arg(QDir::toNativeSeparators(path));
-        self->report(text);
+        self->report(texts::wallpaperNotShown(result, path));
     });
     // Some desktops are given the picture's pixels from this thread (the X root window).
     releaseFreedMemory();

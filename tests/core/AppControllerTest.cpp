@@ -530,7 +530,7 @@ TEST(AppController, AFailedChangeIsShownWithoutABoxAndTheScheduleGoesOn)
               ScheduleTexts::timeText(11.0 / 24)); // no retry every second
 
     // The desktop refuses: said, not boxed; the next good change clears it.
-    rig.desktop.answer = WallpaperResult::unsupported("none", "壁紙を設定できません。");
+    rig.desktop.answer = WallpaperResult::unsupported("none", WallpaperFailure::XfconfBusMissing);
     rig.controller->changeNow();
     EXPECT_TRUE(rig.controller->change().problem().contains("壁紙を設定できません。"));
     EXPECT_TRUE(rig.controller->change().problem().contains("WallPaper.bmp"));
