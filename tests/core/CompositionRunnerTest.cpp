@@ -362,37 +362,51 @@ TEST(CompositionRunner, WaitForIdleWaitsForTheWorkStillWantedAndDeliversIt)
     opener.join();
 }
 
-// A request run here (the end of the program): the worker's running job finishes first, a
-// request waiting behind it never begins, what was posted before is delivered first, and this
-// request runs on the calling thread and is delivered before the call returns.
+// A request run here (the end of the program): the request running on the worker is
+// superseded and waited for, the posted work is done and delivered first, and this request runs
+// on the calling thread and is delivered before the call returns.
 TEST(CompositionRunner, ARequestRunHereWaitsForTheWorkerAndIsDeliveredAtOnce)
 {
     CompositionRunner runner;
     Log log;
-    Gate gate;
-    std::thread opener;
-    runner.post([&]() -> std::function<void()> {
-        gate.pass();
-        log.ran.push_back(0);
+    Gate started;
+    const auto posted = [&](int i) {
+        runner.post([&, i]() -> std::function<void()> {
+            log.ran.push_back(i);
+            return [&, i] {
+                log.delivered.push_back(i);
+            };
+        });
+    };
+    posted(0);
+    runner.request([&](const Ticket& ticket) -> std::function<void()> {
+        started.pass();
+        // Runs until the request below supersedes it.
+        while (!ticket.superseded())
+            std::this_thread::yield();
+        log.ran.push_back(1);
         return [&] {
-            log.delivered.push_back(0);
+            log.delivered.push_back(1);
         };
     });
-    runner.request(log.request(1));
-    gate.waitReached();
-    opener = std::thread([&] { gate.release(); });
+    started.waitReached();
+    started.release();
+    posted(2); // behind the running request; posted, so it does not supersede it
     bool ranHere = false;
     runner.requestHere([&](const Ticket& ticket) -> std::function<void()> {
         ranHere = QThread::currentThread() == log.window && !ticket.superseded();
+        log.ran.push_back(3);
         return [&] {
-            log.delivered.push_back(2);
+            log.delivered.push_back(3);
         };
     });
     EXPECT_TRUE(ranHere);
-    EXPECT_EQ(log.ran, (std::vector<int>{0}));
-    EXPECT_EQ(log.delivered, (std::vector<int>{0, 2}));
+    EXPECT_EQ(log.ran, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(log.delivered, (std::vector<int>{0, 2, 3}));
+    EXPECT_TRUE(log.deliveredOnWindow);
     EXPECT_FALSE(runner.requestInFlight());
-    opener.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.delivered, (std::vector<int>{0, 2, 3}));
 }
 
 // Without a worker, each job runs on the calling thread and is delivered before the call
