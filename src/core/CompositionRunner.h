@@ -20,8 +20,9 @@ namespace vernoa {
 //
 // Two kinds of work share the worker. A posted job is always run and its result always
 // delivered. A request is work of which only the latest is wanted: a newer request drops the
-// requests not yet begun, and the result of one still running is never delivered; the running
-// one can ask its ticket whether it was superseded and leave the rest of its work undone.
+// requests not yet begun, and the result of an earlier one, still running or done and waiting
+// for the window's thread, is never delivered; the running one can ask its ticket whether it
+// was superseded and leave the rest of its work undone.
 // So a burst of requests ends with the result of the last one alone.
 //
 // cancelAndWait() (and the destructor) ends everything at once: what has not begun is dropped,
@@ -70,8 +71,8 @@ public:
 
     // Work that is never superseded: run in its turn, its result always delivered.
     void post(Job job);
-    // The latest request wins: the requests not yet begun are dropped, and the result of one
-    // still running is not delivered.
+    // The latest request wins: the requests not yet begun are dropped, and the result of an
+    // earlier one is not delivered, whether it still runs or is done.
     void request(Request request);
     // A request run on this thread, for a caller that cannot wait for the event loop (the end
     // of the program): the requests not yet begun are dropped, the worker's running job is

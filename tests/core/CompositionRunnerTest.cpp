@@ -1,5 +1,6 @@
-// The worker of the compositions: jobs in order, results on the window's thread, and an end
-// that waits for the running job and drops the rest.
+// The worker of the compositions: jobs in order, results on the window's thread, the latest
+// request winning over the ones before it, and an end that waits for the running job and drops
+// the rest.
 #include "core/CompositionRunner.h"
 
 #include <QCoreApplication>
