@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -408,6 +410,40 @@ TEST(CompositionRunner, ARequestRunHereWaitsForTheWorkerAndIsDeliveredAtOnce)
     EXPECT_FALSE(runner.requestInFlight());
     QCoreApplication::processEvents();
     EXPECT_EQ(log.delivered, (std::vector<int>{0, 2, 3}));
+}
+
+// The results go to the thread the runner lives on, whichever that is: here one of a thread
+// with its own event loop, not the test's.
+TEST(CompositionRunner, ResultsComeOnTheThreadTheRunnerLivesOn)
+{
+    QThread owner;
+    owner.start();
+    QObject there; // where the runner is made, used and ended
+    there.moveToThread(&owner);
+    std::unique_ptr<CompositionRunner> runner;
+    std::promise<QThread*> deliveredOn;
+    QThread* worker = nullptr;
+    QMetaObject::invokeMethod(
+        &there,
+        [&] {
+            runner = std::make_unique<CompositionRunner>();
+            runner->request([&](const Ticket&) -> std::function<void()> {
+                worker = QThread::currentThread();
+                return [&] {
+                    deliveredOn.set_value(QThread::currentThread());
+                };
+            });
+        },
+        Qt::BlockingQueuedConnection);
+    // Its event loop delivers it; the test's thread only waits.
+    QThread* const delivered = deliveredOn.get_future().get();
+    QMetaObject::invokeMethod(
+        &there, [&] { runner.reset(); }, Qt::BlockingQueuedConnection);
+    owner.quit();
+    owner.wait();
+    EXPECT_EQ(delivered, &owner);
+    EXPECT_NE(worker, &owner);
+    EXPECT_NE(worker, QThread::currentThread());
 }
 
 // Without a worker, each job runs on the calling thread and is delivered before the call
