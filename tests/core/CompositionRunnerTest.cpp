@@ -5,14 +5,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <future>
-#include <memory>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -412,38 +412,45 @@ TEST(CompositionRunner, ARequestRunHereWaitsForTheWorkerAndIsDeliveredAtOnce)
     EXPECT_EQ(log.delivered, (std::vector<int>{0, 2, 3}));
 }
 
+namespace {
+// A thread that makes a runner of its own, asks it for one request and runs its event loop until
+// the result comes. Nothing of the test crosses between the threads through Qt's queues, which
+// a thread checker cannot see into: only the start and the end of the thread.
+class RunnerOwner : public QThread
+{
+public:
+    QThread* worker = nullptr;      // where the request ran
+    QThread* deliveredOn = nullptr; // where its result came
+
+protected:
+    void run() override
+    {
+        CompositionRunner runner;
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit); // a safety net, not a measure
+        runner.request([&](const Ticket&) -> std::function<void()> {
+            worker = QThread::currentThread();
+            return [&] {
+                deliveredOn = QThread::currentThread();
+                loop.quit();
+            };
+        });
+        loop.exec();
+    }
+};
+} // namespace
+
 // The results go to the thread the runner lives on, whichever that is: here one of a thread
 // with its own event loop, not the test's.
 TEST(CompositionRunner, ResultsComeOnTheThreadTheRunnerLivesOn)
 {
-    QThread owner;
+    RunnerOwner owner;
     owner.start();
-    QObject there; // where the runner is made, used and ended
-    there.moveToThread(&owner);
-    std::unique_ptr<CompositionRunner> runner;
-    std::promise<QThread*> deliveredOn;
-    QThread* worker = nullptr;
-    QMetaObject::invokeMethod(
-        &there,
-        [&] {
-            runner = std::make_unique<CompositionRunner>();
-            runner->request([&](const Ticket&) -> std::function<void()> {
-                worker = QThread::currentThread();
-                return [&] {
-                    deliveredOn.set_value(QThread::currentThread());
-                };
-            });
-        },
-        Qt::BlockingQueuedConnection);
-    // Its event loop delivers it; the test's thread only waits.
-    QThread* const delivered = deliveredOn.get_future().get();
-    QMetaObject::invokeMethod(
-        &there, [&] { runner.reset(); }, Qt::BlockingQueuedConnection);
-    owner.quit();
     owner.wait();
-    EXPECT_EQ(delivered, &owner);
-    EXPECT_NE(worker, &owner);
-    EXPECT_NE(worker, QThread::currentThread());
+    EXPECT_EQ(owner.deliveredOn, &owner);
+    ASSERT_NE(owner.worker, nullptr);
+    EXPECT_NE(owner.worker, &owner);
+    EXPECT_NE(owner.worker, QThread::currentThread());
 }
 
 // Without a worker, each job runs on the calling thread and is delivered before the call
