@@ -43,9 +43,7 @@ std::future<QString> makeReady(QString value)
 // it is written there and let go.
 struct ChangeCommand::Outcome
 {
-    quint64 id = 0;
     Intent intent = Intent::Preview;
-    bool skipped = false; // superseded before it began
     RenderMode mode = RenderMode::None;
     QImage preview;
     QString pictureError; // the picture could not be read
@@ -61,23 +59,23 @@ ChangeCommand::ChangeCommand(Services services, BrowserSelection& browser,
     : QObject(parent), m_services(std::move(services)), m_browser(browser), m_options(options),
       m_schedule(schedule)
 {
-    if (m_services.inBackground) {
-        // One worker: a superseded composition that is already running finishes on its own,
-        // and the ones queued behind it are skipped.
-        m_worker = std::make_unique<CompositionRunner>();
-    }
+    // One worker: a superseded composition that is already running stops writing as soon as
+    // it learns so, and the ones queued behind it never begin.
+    m_runner = std::make_unique<CompositionRunner>(m_services.inBackground
+                                                       ? CompositionRunner::Threading::Worker
+                                                       : CompositionRunner::Threading::Inline);
 }
 
 ChangeCommand::~ChangeCommand()
 {
-    ++*m_latest;
-    m_worker.reset(); // waits for a composition still running
+    // A composition still running writes nothing more and is waited for; no outcome reaches a
+    // command that is going.
+    m_runner->cancelAndWait();
 }
 
 void ChangeCommand::waitForIdle()
 {
-    if (m_worker)
-        m_worker->waitForIdle();
+    m_runner->waitForIdle();
 }
 
 void ChangeCommand::holdCompositions(bool hold)
@@ -136,7 +134,7 @@ void ChangeCommand::recomposeForMonitors()
 {
     // A composition on the worker finishes first: a change still running reaches the desktop
     // and is stamped, and its picture is composed again once it is there.
-    if (m_inFlight) {
+    if (m_runner->requestInFlight()) {
         m_refreshPending = true;
         return;
     }
@@ -162,24 +160,26 @@ void ChangeCommand::start(Intent intent, const QString& path)
     if (intent == Intent::Change || intent == Intent::Prepare)
         m_pending = false;
     m_changing = intent == Intent::Change;
-    std::function<Outcome()> job = work(intent, path);
-    // The end of the program does not wait for the event loop.
-    if (!m_worker || intent == Intent::Prepare) {
-        finish(job());
-        return;
-    }
-    m_inFlight = true;
-    m_worker->post([this, job = std::move(job)]() -> std::function<void()> {
-        return [this, outcome = job()] {
+    // The newest request wins: one still waiting never begins, and the outcome of one still
+    // running never reaches the window or the desktop.
+    CompositionRunner::Request request =
+        [this, job = work(intent, path)](
+            const CompositionRunner::Ticket& ticket) -> std::function<void()> {
+        return [this, outcome = job(ticket)] {
             finish(outcome);
         };
-    });
+    };
+    // The end of the program does not wait for the event loop.
+    if (intent == Intent::Prepare)
+        m_runner->requestHere(std::move(request));
+    else
+        m_runner->request(std::move(request));
 }
 
-std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const QString& path)
+std::function<ChangeCommand::Outcome(const CompositionRunner::Ticket&)>
+ChangeCommand::work(Intent intent, const QString& path)
 {
     // Everything the worker needs is taken now, on the window's thread.
-    const quint64 id = ++*m_latest;
     const DisplayMode mode = m_services.display->current();
     // The preview is the primary monitor's alone; what goes on the desktop is made for every
     // monitor there is. One monitor is the primary at the display's size, as it always was.
@@ -198,19 +198,15 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
     const WallpaperFiles files = filesFor(monitors);
     const auto spanned =
         files.spanned.isEmpty() ? DeskComposer::Spanned::Skipped : DeskComposer::Spanned::Composed;
-    return [id, intent, latest = m_latest, composer = m_composer, path, places, spanned,
-            choice = m_options.choice(),
+    return [intent, composer = m_composer, path, places, spanned, choice = m_options.choice(),
             background = m_services.colors->resolve(m_options.backColor()), files,
-            folder = m_services.folder.path] {
+            folder = m_services.folder.path](const CompositionRunner::Ticket& ticket) {
         Outcome outcome;
-        outcome.id = id;
         outcome.intent = intent;
         outcome.picture = path;
         outcome.files = files;
-        if (latest->load() != id) {
-            outcome.skipped = true;
-            return outcome;
-        }
+        if (ticket.superseded())
+            return outcome; // dropped by the runner; nothing to compose for
         const bool writes = intent != Intent::Preview;
         // With several monitors the files are written side by side, each on a thread of its
         // own while the next canvas is composed: writing, not composing, is what the extra
@@ -219,7 +215,7 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
         std::vector<std::pair<QString, std::future<QString>>> writing;
         const auto write = [&](const QImage& canvas, const QString& file) {
             // A newer request makes these files its own.
-            if (!writes || latest->load() != id)
+            if (!writes || ticket.superseded())
                 return;
             if (alongside)
                 writing.emplace_back(file, std::async(std::launch::async, [canvas, file] {
@@ -254,7 +250,7 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
         }
         writing.clear();
         if (writes && outcome.pictureError.isEmpty() && outcome.writeError.isEmpty() &&
-            latest->load() == id)
+            !ticket.superseded())
             removeStaleCanvasFiles(folder, files);
         releaseFreedMemory(); // the canvases and the decoded picture are gone now
         return outcome;
@@ -263,11 +259,11 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
 
 void ChangeCommand::finish(const Outcome& outcome)
 {
-    if (outcome.skipped || outcome.id != m_latest->load())
-        return; // superseded: it never reaches the window or the desktop
-    m_inFlight = false;
+    // Only the newest request's outcome comes here: the runner drops the superseded ones.
     finishNewest(outcome);
-    if (!m_inFlight && std::exchange(m_refreshPending, false))
+    // The monitors changed while it was composed: its picture is composed again for them now,
+    // unless a newer request is already under way (it asks for that itself when it is done).
+    if (!m_runner->requestInFlight() && std::exchange(m_refreshPending, false))
         recomposeForMonitors();
 }
 
