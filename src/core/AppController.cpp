@@ -55,7 +55,7 @@ AppController::~AppController() = default;
 
 QString AppController::resolutionLine(int width, int height, int depth)
 {
-    return QStringLiteral("現在の解像度 : %1X%2   %3ビット").arg(width).arg(height).arg(depth);
+    return texts::resolutionLine(width, height, depth);
 }
 
 double AppController::centringTwips(double screenPixels, int windowTwips)
@@ -162,8 +162,7 @@ bool AppController::requestClose()
 {
     if (m_ended)
         return true;
-    const bool yes =
-        m_services.prompts->askYesNo(texts::programTitle(), QStringLiteral("終了しますか？"));
+    const bool yes = m_services.prompts->askYesNo(texts::programTitle(), texts::quitQuestion());
     // The system may have ended the program while the question was open.
     if (m_ended)
         return true;
@@ -337,7 +336,7 @@ void AppController::changeDrive(const QString& rootPath)
     QString error;
     m_browser.changeDrive(rootPath, &error);
     if (!error.isEmpty())
-        m_services.prompts->showError(QStringLiteral("エラー"), error);
+        m_services.prompts->showError(texts::errorTitle(), error);
     emitIfRunning(&AppController::browserChanged);
 }
 
@@ -346,7 +345,7 @@ void AppController::changeFolder(const QString& path)
     QString error;
     m_browser.changeFolder(path, &error);
     if (!error.isEmpty())
-        m_services.prompts->showError(QStringLiteral("エラー"), error);
+        m_services.prompts->showError(texts::errorTitle(), error);
     emitIfRunning(&AppController::browserChanged);
 }
 

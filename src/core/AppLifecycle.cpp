@@ -114,9 +114,7 @@ void AppLifecycle::restoreFolder(const QString& stored)
     qCInfo(lcLifecycle) << "stored folder" << stored << "is not there; waiting for it";
     m_browser.awaitFolder(stored);
     if (!m_browser.awaitedFolder().isEmpty())
-        m_app.tellUser(QStringLiteral("壁紙のフォルダ %1 が見つかりません。\n"
-                                      "フォルダが使えるようになると、その壁紙を使います。")
-                           .arg(QDir::toNativeSeparators(stored)));
+        m_app.tellUser(texts::awaitedFolderNotice(stored));
 }
 
 void AppLifecycle::restoreWindowPosition(double storedTop, double storedLeft)
@@ -180,9 +178,7 @@ void AppLifecycle::changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile
 void AppLifecycle::fillStartTexts()
 {
     m_schedule.resetCountdown();
-    m_model.fileListToolTip =
-        QStringLiteral("壁紙の一覧です。\nクリックすると、プレビューを表示します。\n"
-                       "ダブルクリックすると、その壁紙に壁紙を変更します。");
+    m_model.fileListToolTip = texts::fileListToolTip();
     const DisplayMode mode = m_services.display->current();
     m_model.resolutionText = AppController::resolutionLine(mode.width, mode.height, mode.depth);
 }
@@ -200,9 +196,8 @@ bool AppLifecycle::saveSettings(bool tellUser)
     const bool saved = store->save();
     if (saved && allStored)
         return true;
-    const QString text = !saved ? store->errorText()
-                                : QStringLiteral("設定の一部を保存できませんでした: %1")
-                                      .arg(store->rejectedKeys().join(QStringLiteral(", ")));
+    const QString text =
+        !saved ? store->errorText() : texts::settingsPartlyNotSaved(store->rejectedKeys());
     qCWarning(lcLifecycle).noquote() << text;
     if (tellUser)
         m_services.prompts->showError(texts::programTitle(), text);
