@@ -149,8 +149,8 @@ void TrayIcon::toggleLoginStart()
     m_loginStartAction->setChecked(m_loginStart->isEnabled());
     if (result.ok())
         return;
-    qCWarning(lcTray) << "start at sign-in" << on << "failed:" << result.where << result.reason;
-    emit loginStartFailed(texts::loginStartFailed(on, result.where, result.reason));
+    qCWarning(lcTray) << "start at sign-in" << on << "failed:" << result.where << result.systemText;
+    emit loginStartFailed(texts::loginStartFailed(on, result.where, result.systemText));
 }
 
 void TrayIcon::setTimerOn(bool on)
