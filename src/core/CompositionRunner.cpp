@@ -67,7 +67,7 @@ void CompositionRunner::request(Request request)
         const std::lock_guard lock(m_mutex);
         const Ticket ticket = ticketLocked(true);
         // Superseded before they began: they never run.
-        std::erase_if(m_jobs, [](const Entry& entry) { return entry.ticket.m_request != 0; });
+        std::erase_if(m_jobs, [](const Entry& entry) { return entry.ticket.request() != 0; });
         m_jobs.push_back({std::move(request), ticket});
     }
     m_wake.notify_one();
@@ -78,7 +78,7 @@ void CompositionRunner::requestHere(Request request)
     const Ticket ticket = [this] {
         std::unique_lock lock(m_mutex);
         const Ticket made = ticketLocked(true);
-        std::erase_if(m_jobs, [](const Entry& entry) { return entry.ticket.m_request != 0; });
+        std::erase_if(m_jobs, [](const Entry& entry) { return entry.ticket.request() != 0; });
         waitIdleLocked(lock);
         return made;
     }();
@@ -126,7 +126,7 @@ void CompositionRunner::runHere(const Request& work, const Ticket& ticket)
         const std::lock_guard lock(m_mutex);
         if (!wantedLocked(ticket))
             return;
-        if (ticket.m_request != 0)
+        if (ticket.request() != 0)
             m_inFlight = false;
     }
     if (result)
@@ -143,7 +143,7 @@ CompositionRunner::Ticket CompositionRunner::ticketLocked(bool isRequest)
 
 bool CompositionRunner::wantedLocked(const Ticket& ticket) const
 {
-    return ticket.m_epoch == m_epoch && (ticket.m_request == 0 || ticket.m_request == m_latest);
+    return ticket.epoch() == m_epoch && (ticket.request() == 0 || ticket.request() == m_latest);
 }
 
 void CompositionRunner::waitIdleLocked(std::unique_lock<std::mutex>& lock)
@@ -176,7 +176,7 @@ void CompositionRunner::run()
             m_results.push_back({std::move(result), entry.ticket});
             // The window's thread takes it from its event loop (or from waitForIdle first).
             QMetaObject::invokeMethod(this, &CompositionRunner::deliver, Qt::QueuedConnection);
-        } else if (entry.ticket.m_request != 0) {
+        } else if (entry.ticket.request() != 0) {
             m_inFlight = false; // the newest request had nothing to deliver
         }
         if (m_jobs.empty())
@@ -197,7 +197,7 @@ void CompositionRunner::deliver()
             m_results.pop_front();
             // A request is superseded too by one asked for after its job ended.
             wanted = wantedLocked(next->ticket);
-            if (wanted && next->ticket.m_request != 0)
+            if (wanted && next->ticket.request() != 0)
                 m_inFlight = false;
         }
         if (wanted)

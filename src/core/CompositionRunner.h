@@ -42,12 +42,16 @@ public:
         // delivered, and whatever it would still do for it is wasted.
         bool superseded() const;
 
-    private:
-        friend class CompositionRunner;
+        // Made by the runner for each job it runs.
         Ticket(const CompositionRunner* runner, quint64 request, quint64 epoch)
             : m_runner(runner), m_request(request), m_epoch(epoch)
         {
         }
+        // The request's number (0 for a posted job) and the cancellations before it.
+        quint64 request() const { return m_request; }
+        quint64 epoch() const { return m_epoch; }
+
+    private:
         const CompositionRunner* m_runner;
         quint64 m_request; // 0 for a posted job, which no request supersedes
         quint64 m_epoch;   // the cancellations before it
