@@ -21,7 +21,8 @@ Q_LOGGING_CATEGORY(lcCore, "vernoa.core", QtWarningMsg)
 AppController::AppController(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
       m_browser(*m_services.volumes, *m_services.prompts),
-      m_schedule([clock = m_services.clock] { return clock->now(); }),
+      m_schedule([clock = m_services.clock] { return clock->now(); },
+                 AppSettings::byDefault().changeTimer),
       m_change({m_services.folder, m_services.display, m_services.colors, m_services.wallpaper,
                 m_services.composeInBackground},
                m_browser, m_options, m_schedule)
