@@ -45,14 +45,14 @@ long statusKb(const char* field)
     return -1;
 }
 
-struct Result
+struct RunTimes
 {
     double startupMs = 0;
     double longestStallMs = 0;
     double changeMs = 0; // the mean of the four changes
 };
 
-Result run(const QString& pics, QSize screen, bool inBackground)
+RunTimes run(const QString& pics, QSize screen, bool inBackground)
 {
     QTemporaryDir folder;
     FixedDisplay display;
@@ -63,7 +63,7 @@ Result run(const QString& pics, QSize screen, bool inBackground)
         &display, inBackground);
     AppController controller(s);
 
-    Result result;
+    RunTimes result;
     QEventLoop loop;
     QObject::connect(&controller.change(), &ChangeCommand::changed, &loop, &QEventLoop::quit);
 
@@ -124,7 +124,7 @@ int main(int argc, char* argv[])
                 "longest stall");
     for (const QSize screen : screens) {
         for (const bool background : {false, true}) {
-            const Result r = run(pics.path(), screen, background);
+            const RunTimes r = run(pics.path(), screen, background);
             std::printf("%4dx%-5d %-12s %12.0f %12.0f %11.1f ms\n", screen.width(), screen.height(),
                         background ? "worker" : "event loop", r.startupMs, r.changeMs,
                         r.longestStallMs);

@@ -6,6 +6,7 @@
 //   compose_bench --decode-once PICTURE
 // A single run prints its times and its peak memory (VmHWM) on standard error.
 #include "BenchPictures.h"
+#include "texts/WallpaperTexts.h"
 #include "wallpaper/CanvasComposer.h"
 
 #include <QBuffer>
@@ -78,7 +79,8 @@ int composeOnce(const char* picture, const char* mode, const char* size, const c
                                      parseSize(size), QColor(0, 0, 0));
     const qint64 composed = clock.nsecsElapsed();
     if (!c.ok()) {
-        std::fprintf(stderr, "%s\n", c.error.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n",
+                     vernoa::texts::compositionError(c.error).toLocal8Bit().constData());
         return 1;
     }
     if (out) {
@@ -108,7 +110,7 @@ void BM_Compose(benchmark::State& state, const std::string& mode, QSize screen)
     for (auto _ : state) {
         Composition c = composer.compose(g_picture, choice, screen, QColor(0, 0, 0));
         if (!c.ok())
-            state.SkipWithError(c.error.toStdString().c_str());
+            state.SkipWithError(vernoa::texts::compositionError(c.error).toStdString().c_str());
         benchmark::DoNotOptimize(c.canvas.constBits());
     }
 }

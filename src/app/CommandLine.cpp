@@ -195,7 +195,7 @@ namespace vernoa {
 
 QString CommandLine::loginStartText(bool on, const LoginStart::Result& result)
 {
-    switch (result.status) {
+    switch (result.code) {
     case LoginStart::Status::Done:
         return on ? QStringLiteral("Vernoa starts when you sign in (%1).\n").arg(result.where)
                   : QStringLiteral("Vernoa no longer starts when you sign in.\n");
@@ -208,8 +208,8 @@ QString CommandLine::loginStartText(bool on, const LoginStart::Result& result)
                       : QStringLiteral("vernoa: cannot stop Vernoa starting at sign-in");
     if (!result.where.isEmpty())
         text += QStringLiteral(": ") + result.where;
-    if (!result.reason.isEmpty())
-        text += QStringLiteral(": ") + result.reason;
+    if (!result.systemText.isEmpty())
+        text += QStringLiteral(": ") + result.systemText;
     return text + QLatin1Char('\n');
 }
 

@@ -80,8 +80,7 @@ void runCommand(vernoa::AppController& controller, vernoa::InstanceCommand comma
         return;
     case Command::TimerOn:
     case Command::TimerOff:
-        controller.setControl(vernoa::SettingKey::EnableTimer,
-                              std::int16_t(command == Command::TimerOn ? 1 : 0));
+        controller.setTimerEnabled(command == Command::TimerOn);
         return;
     case Command::TimerToggle:
         controller.toggleTimer();

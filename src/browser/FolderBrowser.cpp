@@ -21,7 +21,7 @@ QString FolderBrowser::filePath(int index) const
     return QDir(m_folder).filePath(m_files[index]);
 }
 
-FolderBrowser::DriveResult FolderBrowser::setDrive(const QString& rootPath, QString* error)
+FolderBrowser::DriveResult FolderBrowser::setDrive(const QString& rootPath, Problem* problem)
 {
     m_drive = rootPath;
     if (!m_volumes.isReady(rootPath))
@@ -33,16 +33,15 @@ FolderBrowser::DriveResult FolderBrowser::setDrive(const QString& rootPath, QStr
     // read again (its entries and the selection in it stay as they are).
     if (!m_folder.isEmpty() && QDir::cleanPath(target) == m_folder)
         return DriveResult::Ok;
-    return setFolder(target, error) ? DriveResult::Ok : DriveResult::Failed;
+    return setFolder(target, problem) ? DriveResult::Ok : DriveResult::Failed;
 }
 
-bool FolderBrowser::setFolder(const QString& path, QString* error)
+bool FolderBrowser::setFolder(const QString& path, Problem* problem)
 {
     // By the name the folder really has, which need not be one Qt can reach (see NativeFiles).
     if (path.isEmpty() || !NativeFiles::isFolder(path)) {
-        if (error)
-            *error = QStringLiteral("フォルダ %1 が見つかりません。")
-                         .arg(QDir::toNativeSeparators(NativeFiles::shownName(path)));
+        if (problem)
+            *problem = {Problem::Kind::Missing, NativeFiles::shownName(path)};
         return false;
     }
     m_folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -54,9 +53,8 @@ bool FolderBrowser::setFolder(const QString& path, QString* error)
         m_folderOfDrive[drive] = m_folder;
     }
     if (!readable) {
-        if (error)
-            *error = QStringLiteral("フォルダ %1 を読めません。")
-                         .arg(QDir::toNativeSeparators(NativeFiles::shownName(m_folder)));
+        if (problem)
+            *problem = {Problem::Kind::Unreadable, NativeFiles::shownName(m_folder)};
         return false;
     }
     return true;

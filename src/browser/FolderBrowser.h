@@ -32,18 +32,31 @@ public:
     // The full path of an entry.
     QString filePath(int index) const;
 
+    // Why a folder could not be opened, and its name as the user knows it.
+    struct Problem
+    {
+        enum class Kind
+        {
+            None,
+            Missing,    // not there (or not a folder)
+            Unreadable, // there, but its entries cannot be read
+        };
+        Kind kind = Kind::None;
+        QString folder; // as shown to the user (NativeFiles::shownName)
+    };
+
     // Switches the drive list to a volume: the folder list goes to the folder last used on that
     // volume (its root the first time), as each drive keeps its own current folder. NotReady when
-    // the volume cannot be read now; Failed with `error` for anything else. On failure the folder
+    // the volume cannot be read now; Failed with `problem` for anything else. On failure the folder
     // stays; the drive shows the new volume all the same (the caller decides what to do). The
     // list is not read again when that folder is the current one.
-    DriveResult setDrive(const QString& rootPath, QString* error = nullptr);
+    DriveResult setDrive(const QString& rootPath, Problem* problem = nullptr);
     // Only the drive list's value, no folder change ("Ignore" after a failed drive change).
     void showDrive(const QString& rootPath) { m_drive = rootPath; }
 
-    // Goes to a folder and reloads the file list. False with `error` when the folder does not
+    // Goes to a folder and reloads the file list. False with `problem` when the folder does not
     // exist or cannot be read; a folder that cannot be read leaves an empty list.
-    bool setFolder(const QString& path, QString* error = nullptr);
+    bool setFolder(const QString& path, Problem* problem = nullptr);
 
     // Reads the current folder's pictures again; a folder that is gone has none.
     void reload() { m_files = listPictures(m_folder); }

@@ -1,6 +1,7 @@
 #include "AppController.h"
 
 #include "AppLifecycle.h"
+#include "HotkeyPort.h"
 
 #include "Clock.h"
 #include "UserPrompts.h"
@@ -9,6 +10,7 @@
 #include "platform/WallpaperSetter.h"
 #include "texts/AppTexts.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -21,7 +23,8 @@ Q_LOGGING_CATEGORY(lcCore, "vernoa.core", QtWarningMsg)
 AppController::AppController(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
       m_browser(*m_services.volumes, *m_services.prompts),
-      m_schedule([clock = m_services.clock] { return clock->now(); }),
+      m_schedule([clock = m_services.clock] { return clock->now(); },
+                 AppSettings::byDefault().changeTimer),
       m_change({m_services.folder, m_services.display, m_services.colors, m_services.wallpaper,
                 m_services.composeInBackground},
                m_browser, m_options, m_schedule)
@@ -55,13 +58,18 @@ AppController::~AppController() = default;
 
 QString AppController::resolutionLine(int width, int height, int depth)
 {
-    return QStringLiteral("現在の解像度 : %1X%2   %3ビット").arg(width).arg(height).arg(depth);
+    return texts::resolutionLine(width, height, depth);
 }
 
 double AppController::centringTwips(double screenPixels, int windowTwips)
 {
     return (screenPixels / 2 - static_cast<double>(windowTwips / kTwipsPerPixel) / 2) *
            kTwipsPerPixel;
+}
+
+AppLifecycle AppController::lifecycle()
+{
+    return AppLifecycle({*this, m_services, m_model, m_options, m_browser, m_schedule, m_change});
 }
 
 void AppController::emitIfRunning(void (AppController::*signal)())
@@ -78,7 +86,36 @@ QColor AppController::swatchColor() const
 
 AppSettings AppController::settings() const
 {
-    return AppLifecycle::settingsOf(*this);
+    AppSettings s;
+    // The folder as the system writes paths: a settings file from Windows stays byte for byte.
+    // A stored folder still awaited stays the user's choice, with its selection.
+    const bool awaiting = !m_browser.awaitedFolder().isEmpty();
+    s.wallDir = QDir::toNativeSeparators(awaiting ? m_browser.awaitedFolder() : m_browser.folder());
+    s.nowWallPaper =
+        static_cast<std::int16_t>(awaiting ? m_browser.awaitedSelection() : m_browser.selected());
+    s.changeTimer = m_schedule.intervalText();
+    s.changeOnRun = m_model.changeOnRun;
+    s.changeOnExit = m_model.changeOnExit;
+    s.enableTimer = m_schedule.isTimerEnabled();
+    s.changeMode = m_model.changeOrder;
+    s.align = m_options.layout();
+    s.saveAspect = m_options.keepAspect();
+    s.newBackColor = m_options.backColorChecked();
+    // The colour the user chose, also while a layout that covers the whole screen has the
+    // desktop colour in effect: it comes back with the next start.
+    s.backColor = m_options.chosenBackColor();
+    s.size = m_options.threshold();
+    s.largeMode = m_options.largeMode();
+    s.smallMode = m_options.smallMode();
+    s.top = m_model.top;
+    s.left = m_model.left;
+    const HotkeySettings hotkey = m_services.hotkey->hotkeySettings();
+    s.key = hotkey.keyText;
+    s.ctrl = hotkey.ctrl;
+    s.alt = hotkey.alt;
+    s.shift = hotkey.shift;
+    s.enabled = hotkey.enabled;
+    return s;
 }
 
 // --- Start-up ---
@@ -86,7 +123,7 @@ AppSettings AppController::settings() const
 void AppController::load()
 {
     m_loading = true;
-    AppLifecycle(*this).start();
+    lifecycle().start();
     m_loading = false;
 
     emit windowChanged();
@@ -128,8 +165,7 @@ bool AppController::requestClose()
 {
     if (m_ended)
         return true;
-    const bool yes =
-        m_services.prompts->askYesNo(texts::programTitle(), QStringLiteral("終了しますか？"));
+    const bool yes = m_services.prompts->askYesNo(texts::programTitle(), texts::quitQuestion());
     // The system may have ended the program while the question was open.
     if (m_ended)
         return true;
@@ -152,12 +188,12 @@ void AppController::endBySystem()
 
 bool AppController::saveSettings(bool tellUser)
 {
-    return AppLifecycle(*this).saveSettings(tellUser);
+    return lifecycle().saveSettings(tellUser);
 }
 
 void AppController::shutdown(bool tellUser)
 {
-    AppLifecycle(*this).end(tellUser);
+    lifecycle().end(tellUser);
     m_ended = true;
     emit windowChanged();
     emit ended();
@@ -185,80 +221,76 @@ void AppController::windowMoved(int xPixels, int yPixels)
 
 // --- Controls ---
 
-void AppController::setControl(SettingKey key, const SettingValue& value)
+void AppController::setChangeOnRun(bool on)
 {
-    const auto number = [&value] {
-        return std::holds_alternative<std::int16_t>(value) ? std::get<std::int16_t>(value)
-                                                           : std::int16_t(0);
-    };
-    switch (key) {
-    case SettingKey::WallDir:
-        changeFolder(std::get<QString>(value));
-        return;
-    case SettingKey::NowWallPaper:
-        selectEntry(number());
-        return;
-    case SettingKey::ChangeTimer:
-        // The interval field corrects what it cannot use; the spinner and the next change follow.
-        m_schedule.setIntervalText(std::get<QString>(value));
-        return;
-    case SettingKey::EnableTimer:
-        m_schedule.setTimerEnabled(number() == 1);
-        return;
-    case SettingKey::ChangeOnRun:
-        m_model.changeOnRun = number();
-        break;
-    case SettingKey::ChangeOnExit:
-        m_model.changeOnExit = number();
-        break;
-    case SettingKey::ChangeMode:
-        m_model.changeOrder = number();
-        break;
-    case SettingKey::Top:
-    case SettingKey::Left:
-        (key == SettingKey::Top ? m_model.top : m_model.left) = std::get<double>(value);
-        break;
-    case SettingKey::Align:
-        m_options.selectLayout(number());
-        recompose();
-        return;
-    case SettingKey::LargeMode:
-    case SettingKey::SmallMode:
-        // Only the enabled states follow; the swatch stays until the layout or the box is
-        // clicked again.
-        if (key == SettingKey::LargeMode)
-            m_options.selectLargeMode(number());
-        else
-            m_options.selectSmallMode(number());
-        recompose();
-        return;
-    case SettingKey::SaveAspect:
-        m_options.setKeepAspect(number() == 1);
-        recompose();
-        return;
-    case SettingKey::NewBackColor:
-        if (m_options.backColorChecked() != (number() == 1)) {
-            m_options.setBackColorChecked(number() == 1);
-            recompose();
-        }
-        return;
-    case SettingKey::BackColor:
-        m_options.setChosenBackColor(ColorValue::fromSigned(std::get<std::int32_t>(value)));
-        emitIfRunning(&AppController::optionsChanged);
-        return;
-    case SettingKey::Size:
-        m_options.setThreshold(number());
-        emitIfRunning(&AppController::optionsChanged);
-        return;
-    case SettingKey::Key:
-    case SettingKey::Ctrl:
-    case SettingKey::Alt:
-    case SettingKey::Shift:
-    case SettingKey::Enabled:
-        // The hotkey's own: its field and boxes go to it directly.
-        return;
-    }
+    m_model.changeOnRun = on;
     emitIfRunning(&AppController::windowChanged);
+}
+
+void AppController::setChangeOnExit(bool on)
+{
+    m_model.changeOnExit = on;
+    emitIfRunning(&AppController::windowChanged);
+}
+
+void AppController::setChangeOrder(ChangeOrder order)
+{
+    m_model.changeOrder = order;
+    emitIfRunning(&AppController::windowChanged);
+}
+
+void AppController::setIntervalText(const QString& text)
+{
+    m_schedule.setIntervalText(text);
+}
+
+void AppController::setTimerEnabled(bool on)
+{
+    m_schedule.setTimerEnabled(on);
+}
+
+void AppController::setLayout(LayoutMode layout)
+{
+    m_options.selectLayout(layout);
+    recompose();
+}
+
+void AppController::setLargeMode(SizeMode mode)
+{
+    m_options.selectLargeMode(mode);
+    recompose();
+}
+
+void AppController::setSmallMode(SizeMode mode)
+{
+    m_options.selectSmallMode(mode);
+    recompose();
+}
+
+void AppController::setKeepAspect(bool on)
+{
+    m_options.setKeepAspect(on);
+    recompose();
+}
+
+void AppController::setBackColorChecked(bool checked)
+{
+    if (m_options.backColorChecked() == checked)
+        return;
+    m_options.setBackColorChecked(checked);
+    recompose();
+}
+
+void AppController::setBackColor(ColorValue color)
+{
+    m_options.setChosenBackColor(color);
+    emitIfRunning(&AppController::optionsChanged);
+}
+
+void AppController::setThreshold(int value)
+{
+    m_options.setThreshold(value);
+    emitIfRunning(&AppController::optionsChanged);
 }
 
 void AppController::clickBackColor(bool checked)
@@ -307,7 +339,7 @@ void AppController::changeDrive(const QString& rootPath)
     QString error;
     m_browser.changeDrive(rootPath, &error);
     if (!error.isEmpty())
-        m_services.prompts->showError(QStringLiteral("エラー"), error);
+        m_services.prompts->showError(texts::errorTitle(), error);
     emitIfRunning(&AppController::browserChanged);
 }
 
@@ -316,7 +348,7 @@ void AppController::changeFolder(const QString& path)
     QString error;
     m_browser.changeFolder(path, &error);
     if (!error.isEmpty())
-        m_services.prompts->showError(QStringLiteral("エラー"), error);
+        m_services.prompts->showError(texts::errorTitle(), error);
     emitIfRunning(&AppController::browserChanged);
 }
 
@@ -338,8 +370,10 @@ void AppController::advanceSelection()
 
 ChangeOrder AppController::changeOrder() const
 {
-    const int order = m_model.changeOrder;
-    return static_cast<ChangeOrder>(order >= 1 && order <= 3 ? order : 1);
+    const ChangeOrder order = m_model.changeOrder;
+    const bool known = order == ChangeOrder::Ascending || order == ChangeOrder::Descending ||
+                       order == ChangeOrder::Random;
+    return known ? order : AppSettings::byDefault().changeMode;
 }
 
 void AppController::changeNow()

@@ -24,6 +24,7 @@ class SystemColors;
 class UserPrompts;
 class WallpaperSetter;
 class HotkeyPort;
+class AppLifecycle;
 
 // The program's life: the start-up that restores the window from the settings file, the
 // close question, the minimise rule and the shut-down that writes every setting back, and the
@@ -97,13 +98,29 @@ public:
     // The user moved the window; the position is in logical pixels.
     void windowMoved(int xPixels, int yPixels);
 
-    // A control that holds a setting was set: its reaction runs, as when the user sets it.
-    void setControl(SettingKey key, const SettingValue& value);
+    // The controls that hold settings: setting one runs its reaction, as when the user sets it.
+    void setChangeOnRun(bool on);
+    void setChangeOnExit(bool on);
+    void setChangeOrder(ChangeOrder order);
+    // The interval field corrects what it cannot use; the spinner and the next change follow.
+    void setIntervalText(const QString& text);
+    void setTimerEnabled(bool on);
+    void setLayout(LayoutMode layout);
+    // Only the enabled states follow; the swatch stays until the layout or the box is clicked.
+    void setLargeMode(SizeMode mode);
+    void setSmallMode(SizeMode mode);
+    void setKeepAspect(bool on);
+    // The background colour box set by the program: its rule runs only when the mark changes.
+    void setBackColorChecked(bool checked);
+    // A colour restored for the swatch.
+    void setBackColor(ColorValue color);
+    // The threshold scroll bar moved.
+    void setThreshold(int value);
     // The background colour box was clicked: its rule runs even when the mark stays.
     void clickBackColor(bool checked);
     // The swatch was clicked: the colour dialog; a cancelled dialog keeps the colour.
     void pickBackColor();
-    // The threshold field was edited; the scroll bar goes through setControl(Size).
+    // The threshold field was edited; the scroll bar follows its number.
     void setThresholdText(const QString& text);
     // The spinner beside the interval field moved.
     void setSpinnerValue(int value);
@@ -117,6 +134,9 @@ public:
     void selectEntry(int index);
     // Moves the selection to the next picture by the rotation order.
     void advanceSelection();
+
+    // The rotation order in effect: the selected one, or the default where none is known.
+    ChangeOrder changeOrder() const;
 
     // The change command: every trigger (the button, the timer, the hotkey, the tray) ends here.
     void changeNow();
@@ -142,12 +162,11 @@ signals:
     void ended();
 
 private:
-    friend class AppLifecycle;
-
+    // The start and the end, given the parts they restore and write.
+    AppLifecycle lifecycle();
     void showHeldMessages();
     void shutdown(bool tellUser);
 
-    ChangeOrder changeOrder() const;
     void recompose();
     void emitIfRunning(void (AppController::*signal)());
 

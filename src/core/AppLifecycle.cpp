@@ -16,68 +16,37 @@ namespace vernoa {
 
 Q_LOGGING_CATEGORY(lcLifecycle, "vernoa.core.lifecycle", QtWarningMsg)
 
-AppLifecycle::AppLifecycle(AppController& app) : m_app(app) {}
-
-AppSettings AppLifecycle::settingsOf(const AppController& app)
+AppLifecycle::AppLifecycle(const Parts& parts)
+    : m_app(parts.app), m_services(parts.services), m_model(parts.model), m_options(parts.options),
+      m_browser(parts.browser), m_schedule(parts.schedule), m_change(parts.change)
 {
-    AppSettings s;
-    // The folder as the system writes paths: a settings file from Windows stays byte for byte.
-    // A stored folder still awaited stays the user's choice, with its selection.
-    const bool awaiting = !app.m_browser.awaitedFolder().isEmpty();
-    s.wallDir =
-        QDir::toNativeSeparators(awaiting ? app.m_browser.awaitedFolder() : app.m_browser.folder());
-    s.nowWallPaper = static_cast<std::int16_t>(awaiting ? app.m_browser.awaitedSelection()
-                                                        : app.m_browser.selected());
-    s.changeTimer = app.m_schedule.intervalText();
-    s.changeOnRun = app.m_model.changeOnRun;
-    s.changeOnExit = app.m_model.changeOnExit;
-    s.enableTimer = app.m_schedule.isTimerEnabled() ? 1 : 0;
-    s.changeMode = app.m_model.changeOrder;
-    s.align = app.m_options.layout();
-    s.saveAspect = app.m_options.keepAspect() ? 1 : 0;
-    s.newBackColor = app.m_options.backColorChecked() ? 1 : 0;
-    // The colour the user chose, also while a layout that covers the whole screen has the
-    // desktop colour in effect: it comes back with the next start.
-    s.backColor = app.m_options.chosenBackColor();
-    s.size = app.m_options.threshold();
-    s.largeMode = app.m_options.largeMode();
-    s.smallMode = app.m_options.smallMode();
-    s.top = app.m_model.top;
-    s.left = app.m_model.left;
-    const HotkeySettings hotkey = app.m_services.hotkey->hotkeySettings();
-    s.key = hotkey.keyText;
-    s.ctrl = hotkey.ctrl ? 1 : 0;
-    s.alt = hotkey.alt ? 1 : 0;
-    s.shift = hotkey.shift ? 1 : 0;
-    s.enabled = hotkey.enabled ? 1 : 0;
-    return s;
 }
 
 void AppLifecycle::start()
 {
-    m_app.m_services.folder.removeStaleTemporaries(); // left by a save the last run was killed in
+    m_services.folder.removeStaleTemporaries(); // left by a save the last run was killed in
     // The swatch starts with the desktop colour as both the default and the chosen one, the
     // order is ascending and no layout is selected yet (LayoutOptions and MainModel start so).
     const bool hadWallpaperFile = makeWallpaperFile();
     // Restoring sets off one composition per restored control; only the last one can be seen,
     // so the picture is composed once, when the options are all in place.
-    m_app.m_change.holdCompositions(true);
+    m_change.holdCompositions(true);
     startBrowserInProgramFolder();
     const bool firstRun = showWindowOnFirstRun();
-    const StoredOptions stored = restoreSettings();
-    m_app.m_schedule.stampStart();
-    m_app.m_schedule.applyTimerState();
+    const AppSettings stored = restoreSettings();
+    m_schedule.stampStart();
+    m_schedule.applyTimerState();
     selectStoredOptions(stored);
     // A change at start composes the picture that goes on the desktop, and only that one.
     changeOrReinstallAtStart(firstRun, hadWallpaperFile);
-    m_app.m_change.holdCompositions(false);
+    m_change.holdCompositions(false);
     fillStartTexts();
 }
 
 bool AppLifecycle::makeWallpaperFile()
 {
-    const bool existed = QFileInfo::exists(m_app.m_services.folder.wallpaperFile());
-    const QString error = m_app.m_change.ensureWallpaperFile();
+    const bool existed = QFileInfo::exists(m_services.folder.wallpaperFile());
+    const QString error = m_change.ensureWallpaperFile();
     if (!error.isEmpty())
         m_app.tellUser(error);
     return existed;
@@ -85,209 +54,173 @@ bool AppLifecycle::makeWallpaperFile()
 
 void AppLifecycle::startBrowserInProgramFolder()
 {
-    m_app.m_browser.start(m_app.m_services.folder.path);
+    m_browser.start(m_services.folder.path);
 }
 
 bool AppLifecycle::showWindowOnFirstRun()
 {
     // No settings file yet: the user sees the window. Later runs start in the tray.
-    const bool firstRun = !QFileInfo::exists(m_app.m_services.folder.settingsFile());
+    const bool firstRun = !QFileInfo::exists(m_services.folder.settingsFile());
     if (firstRun)
-        m_app.m_model.windowVisible = true;
+        m_model.windowVisible = true;
     return firstRun;
 }
 
-AppLifecycle::StoredOptions AppLifecycle::restoreSettings()
+AppSettings AppLifecycle::restoreSettings()
 {
-    std::unique_ptr<SettingsStore> store = m_app.m_services.openSettings();
-    const DisplayMode mode = m_app.m_services.display->current();
+    std::unique_ptr<SettingsStore> store = m_services.openSettings();
+    const DisplayMode mode = m_services.display->current();
     const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
     AppSettings::Defaults defaults;
-    defaults.programFolder = m_app.m_services.folder.path;
+    defaults.programFolder = m_services.folder.path;
+    defaults.swatchColor = m_options.backColor();
     defaults.centringTop =
-        m_app.centringTwips(mode.height / dpr, AppController::kWindowHeightTwips);
-    defaults.centringLeft = m_app.centringTwips(mode.width / dpr, AppController::kWindowWidthTwips);
+        AppController::centringTwips(mode.height / dpr, AppController::kWindowHeightTwips);
+    defaults.centringLeft =
+        AppController::centringTwips(mode.width / dpr, AppController::kWindowWidthTwips);
+    const AppSettings stored = AppSettings::read(*store, defaults);
 
-    StoredOptions options;
-    for (const SettingEntry& entry : settingTable()) {
-        defaults.swatchColor = m_app.m_options.backColor();
-        const QString defaultText = AppSettings::defaultText(entry.key, defaults);
-        SettingValue value = readSetting(*store, entry.key, defaultText);
-        if (!isValidSetting(entry.key, value)) {
-            qCInfo(lcLifecycle) << "stored" << entry.name << "is out of range; using its default";
-            value = convertSetting(entry.key, defaultText);
-        }
-        switch (entry.key) {
-        case SettingKey::WallDir:
-            restoreFolder(std::get<QString>(value));
-            break;
-        case SettingKey::NowWallPaper:
-            // The selection of a folder that is not there yet waits for it.
-            if (!m_app.m_browser.awaitedFolder().isEmpty())
-                m_app.m_browser.setAwaitedSelection(std::get<std::int16_t>(value));
-            else
-                m_app.selectEntry(std::get<std::int16_t>(value));
-            break;
-        // The option buttons are selected once everything else is in place.
-        case SettingKey::ChangeMode:
-            options.changeMode = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::Align:
-            options.align = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::LargeMode:
-            options.largeMode = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::SmallMode:
-            options.smallMode = std::get<std::int16_t>(value);
-            break;
-        case SettingKey::Top:
-        case SettingKey::Left:
-            restoreWindowPosition(entry.key, std::get<double>(value));
-            break;
-        case SettingKey::Key:
-        case SettingKey::Ctrl:
-        case SettingKey::Alt:
-        case SettingKey::Shift:
-        case SettingKey::Enabled:
-            restoreHotkey(entry.key, value);
-            break;
-        default:
-            // Setting a control runs its reaction.
-            m_app.setControl(entry.key, value);
-            break;
-        }
-    }
-    return options;
+    // Each control in the file's order; setting a control runs its reaction. The option
+    // buttons are selected once everything else is in place.
+    restoreFolder(stored.wallDir);
+    // The selection of a folder that is not there yet waits for it.
+    if (!m_browser.awaitedFolder().isEmpty())
+        m_browser.setAwaitedSelection(stored.nowWallPaper);
+    else
+        m_app.selectEntry(stored.nowWallPaper);
+    m_app.setIntervalText(stored.changeTimer);
+    m_app.setChangeOnRun(stored.changeOnRun);
+    m_app.setChangeOnExit(stored.changeOnExit);
+    m_app.setTimerEnabled(stored.enableTimer);
+    m_app.setKeepAspect(stored.saveAspect);
+    m_app.setBackColorChecked(stored.newBackColor);
+    m_app.setBackColor(stored.backColor);
+    m_app.setThreshold(stored.size);
+    restoreWindowPosition(stored.top, stored.left);
+    restoreHotkey(stored);
+    return stored;
 }
 
 void AppLifecycle::restoreFolder(const QString& stored)
 {
     QString error;
-    if (m_app.m_browser.changeFolder(stored, &error)) {
-        if (!error.isEmpty() && m_app.m_model.windowVisible)
+    if (m_browser.changeFolder(stored, &error)) {
+        if (!error.isEmpty() && m_model.windowVisible)
             m_app.tellUser(error);
         return;
     }
     // Not there (a drive not mounted yet, a share not connected): the list stays in the program
     // folder meanwhile, and the stored folder is kept and taken up once it appears.
     qCInfo(lcLifecycle) << "stored folder" << stored << "is not there; waiting for it";
-    m_app.m_browser.awaitFolder(stored);
-    if (!m_app.m_browser.awaitedFolder().isEmpty())
-        m_app.tellUser(QStringLiteral("壁紙のフォルダ %1 が見つかりません。\n"
-                                      "フォルダが使えるようになると、その壁紙を使います。")
-                           .arg(QDir::toNativeSeparators(stored)));
+    m_browser.awaitFolder(stored);
+    if (!m_browser.awaitedFolder().isEmpty())
+        m_app.tellUser(texts::awaitedFolderNotice(stored));
 }
 
-void AppLifecycle::restoreWindowPosition(SettingKey key, double stored)
+void AppLifecycle::restoreWindowPosition(double storedTop, double storedLeft)
 {
     // Only the top-left corner has to be on the screen.
-    const DisplayMode mode = m_app.m_services.display->current();
+    const DisplayMode mode = m_services.display->current();
     const double dpr = mode.devicePixelRatio > 0 ? mode.devicePixelRatio : 1.0;
-    const bool top = key == SettingKey::Top;
-    const double screen = (top ? mode.height : mode.width) / dpr;
-    const double centre = m_app.centringTwips(screen, top ? AppController::kWindowHeightTwips
-                                                          : AppController::kWindowWidthTwips);
-    const double value =
-        stored >= screen * AppController::kTwipsPerPixel || stored < 0 ? centre : stored;
-    (top ? m_app.m_model.top : m_app.m_model.left) = value;
+    const auto onScreen = [](double stored, double screen, int windowTwips) {
+        const double centre = AppController::centringTwips(screen, windowTwips);
+        return stored >= screen * AppController::kTwipsPerPixel || stored < 0 ? centre : stored;
+    };
+    m_model.top = onScreen(storedTop, mode.height / dpr, AppController::kWindowHeightTwips);
+    m_model.left = onScreen(storedLeft, mode.width / dpr, AppController::kWindowWidthTwips);
 }
 
-void AppLifecycle::restoreHotkey(SettingKey key, const SettingValue& value)
+void AppLifecycle::restoreHotkey(const AppSettings& stored)
 {
-    HotkeyPort& hotkey = *m_app.m_services.hotkey;
-    if (key == SettingKey::Key) {
-        hotkey.setKeyText(std::get<QString>(value));
-        return;
-    }
-    const bool on = std::get<std::int16_t>(value) == 1;
-    if (key == SettingKey::Enabled) {
-        // Registers the combination; one that cannot be had leaves the box off, and the stored
-        // choice on, so the next start tries again.
-        hotkey.setEnabled(on);
-        return;
-    }
-    HotkeySettings s = hotkey.hotkeySettings();
-    (key == SettingKey::Ctrl ? s.ctrl : key == SettingKey::Alt ? s.alt : s.shift) = on;
-    hotkey.setModifiers(s.ctrl, s.alt, s.shift);
+    HotkeyPort& hotkey = *m_services.hotkey;
+    hotkey.setKeyText(stored.key);
+    // Each box in turn, as the file has them.
+    const auto restoreBox = [&hotkey](bool HotkeySettings::*box, bool on) {
+        HotkeySettings s = hotkey.hotkeySettings();
+        s.*box = on;
+        hotkey.setModifiers(s.ctrl, s.alt, s.shift);
+    };
+    restoreBox(&HotkeySettings::ctrl, stored.ctrl);
+    restoreBox(&HotkeySettings::alt, stored.alt);
+    restoreBox(&HotkeySettings::shift, stored.shift);
+    // Registers the combination; one that cannot be had leaves the box off, and the stored
+    // choice on, so the next start tries again.
+    hotkey.setEnabled(stored.enabled);
 }
 
-void AppLifecycle::selectStoredOptions(const StoredOptions& stored)
+void AppLifecycle::selectStoredOptions(const AppSettings& stored)
 {
     // Selecting each stored option runs its group's reaction. The layout's reaction judges by
     // the automatic sub-choices as they are selected before their own stored values follow.
-    m_app.setControl(SettingKey::ChangeMode, stored.changeMode);
-    m_app.setControl(SettingKey::Align, stored.align);
-    m_app.setControl(SettingKey::LargeMode, stored.largeMode);
-    m_app.setControl(SettingKey::SmallMode, stored.smallMode);
+    m_app.setChangeOrder(stored.changeMode);
+    m_app.setLayout(stored.align);
+    m_app.setLargeMode(stored.largeMode);
+    m_app.setSmallMode(stored.smallMode);
 }
 
 void AppLifecycle::changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile)
 {
-    if (m_app.m_model.changeOnRun == 1) {
+    if (m_model.changeOnRun) {
         m_app.changeNow();
         return;
     }
     // The stored selection is the picture WallPaper.bmp holds: the one composed again when the
     // monitors change before the first change of this run.
     if (!firstRun && hadWallpaperFile)
-        m_app.m_change.noteShownPicture(m_app.m_browser.selectedPath());
+        m_change.noteShownPicture(m_browser.selectedPath());
     // A desktop that forgets its wallpaper when it restarts (a bare X server, sway, Hyprland)
     // is given the last composed wallpaper again; never a file made only just now.
-    if (!firstRun && hadWallpaperFile && m_app.m_services.wallpaper &&
-        !m_app.m_services.wallpaper->persistsAcrossRestart())
-        m_app.m_change.reinstallComposed();
+    if (!firstRun && hadWallpaperFile && m_services.wallpaper &&
+        !m_services.wallpaper->persistsAcrossRestart())
+        m_change.reinstallComposed();
 }
 
 void AppLifecycle::fillStartTexts()
 {
-    m_app.m_schedule.resetCountdown();
-    m_app.m_model.fileListToolTip =
-        QStringLiteral("壁紙の一覧です。\nクリックすると、プレビューを表示します。\n"
-                       "ダブルクリックすると、その壁紙に壁紙を変更します。");
-    const DisplayMode mode = m_app.m_services.display->current();
-    m_app.m_model.resolutionText = m_app.resolutionLine(mode.width, mode.height, mode.depth);
+    m_schedule.resetCountdown();
+    m_model.fileListToolTip = texts::fileListToolTip();
+    const DisplayMode mode = m_services.display->current();
+    m_model.resolutionText = AppController::resolutionLine(mode.width, mode.height, mode.depth);
 }
 
 void AppLifecycle::prepareNextWallpaper()
 {
-    if (m_app.m_model.changeOnExit == 1)
-        m_app.m_change.prepareNext(m_app.changeOrder());
+    if (m_model.changeOnExit)
+        m_change.prepareNext(m_app.changeOrder());
 }
 
 bool AppLifecycle::saveSettings(bool tellUser)
 {
-    std::unique_ptr<SettingsStore> store = m_app.m_services.openSettings();
-    const bool allStored = settingsOf(m_app).write(*store);
+    std::unique_ptr<SettingsStore> store = m_services.openSettings();
+    const bool allStored = m_app.settings().write(*store);
     const bool saved = store->save();
     if (saved && allStored)
         return true;
-    const QString text = !saved ? store->errorText()
-                                : QStringLiteral("設定の一部を保存できませんでした: %1")
-                                      .arg(store->rejectedKeys().join(QStringLiteral(", ")));
+    const QString text =
+        !saved ? store->errorText() : texts::settingsPartlyNotSaved(store->rejectedKeys());
     qCWarning(lcLifecycle).noquote() << text;
     if (tellUser)
-        m_app.m_services.prompts->showError(texts::programTitle(), text);
+        m_services.prompts->showError(texts::programTitle(), text);
     return false;
 }
 
 void AppLifecycle::turnOffHotkey()
 {
     // After the settings were written, so the stored choice stays.
-    m_app.m_services.hotkey->setEnabled(false);
+    m_services.hotkey->setEnabled(false);
 }
 
 void AppLifecycle::end(bool tellUser)
 {
     // A change asked for just before the end finishes first, so WallPaper.bmp holds the picture
     // the stored selection names.
-    m_app.m_change.waitForIdle();
+    m_change.waitForIdle();
     prepareNextWallpaper();
     saveSettings(tellUser);
     // The notification-area icon goes with the controller's `ended` signal.
     turnOffHotkey();
-    m_app.m_schedule.setTimerEnabled(false);
-    m_app.m_model.windowVisible = false;
+    m_schedule.setTimerEnabled(false);
+    m_model.windowVisible = false;
 }
 
 } // namespace vernoa

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "AppController.h"
 #include "AppSettings.h"
 
-#include <cstdint>
-
 namespace vernoa {
-
-class AppController;
 
 // The program's start and end, step by step: the start-up that makes sure the wallpaper file
 // exists, restores every setting in the file's order, stamps the start, selects the stored
@@ -15,34 +12,36 @@ class AppController;
 class AppLifecycle
 {
 public:
-    explicit AppLifecycle(AppController& app);
+    // What the start and the end work on: the controller's typed calls for the controls (so
+    // each restored value runs its reaction), and the owners of the values themselves.
+    struct Parts
+    {
+        AppController& app;
+        const AppController::Services& services;
+        MainModel& model;
+        const LayoutOptions& options;
+        BrowserSelection& browser;
+        ChangeSchedule& schedule;
+        ChangeCommand& change;
+    };
+
+    explicit AppLifecycle(const Parts& parts);
 
     void start();
-    // Every setting as it would be written now, gathered from the values' owners.
-    static AppSettings settingsOf(const AppController& app);
     void end(bool tellUser);
     // Every setting written now; a failure is told when `tellUser`, else only logged.
     bool saveSettings(bool tellUser);
 
 private:
-    // The option buttons' values read from the file, selected once the rest is restored.
-    struct StoredOptions
-    {
-        std::int16_t changeMode = 1;
-        std::int16_t align = 1;
-        std::int16_t largeMode = 3;
-        std::int16_t smallMode = 2;
-    };
-
     // True when WallPaper.bmp was there before the start.
     bool makeWallpaperFile();
     void startBrowserInProgramFolder();
     bool showWindowOnFirstRun();
-    StoredOptions restoreSettings();
+    AppSettings restoreSettings();
     void restoreFolder(const QString& stored);
-    void restoreWindowPosition(SettingKey key, double stored);
-    void restoreHotkey(SettingKey key, const SettingValue& value);
-    void selectStoredOptions(const StoredOptions& stored);
+    void restoreWindowPosition(double storedTop, double storedLeft);
+    void restoreHotkey(const AppSettings& stored);
+    void selectStoredOptions(const AppSettings& stored);
     void changeOrReinstallAtStart(bool firstRun, bool hadWallpaperFile);
     void fillStartTexts();
 
@@ -50,6 +49,12 @@ private:
     void turnOffHotkey();
 
     AppController& m_app;
+    const AppController::Services& m_services;
+    MainModel& m_model;
+    const LayoutOptions& m_options;
+    BrowserSelection& m_browser;
+    ChangeSchedule& m_schedule;
+    ChangeCommand& m_change;
 };
 
 } // namespace vernoa

@@ -4,55 +4,75 @@
 #include "common/NumberText.h"
 #include "platform/NativeFiles.h"
 
+#include <QLoggingCategory>
+
 #include <limits>
 
 namespace vernoa {
 
+Q_LOGGING_CATEGORY(lcSettings, "vernoa.core.settings", QtWarningMsg)
+
 namespace {
 
-using K = SettingKey;
 using T = SettingKind;
+using S = AppSettings;
+using D = SettingDefaults;
 constexpr std::int32_t kAny16Max = std::numeric_limits<std::int16_t>::max();
 constexpr std::int32_t kAny32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kAny32Max = std::numeric_limits<std::int32_t>::max();
 
-constexpr std::array<SettingEntry, kSettingCount> kTable{{
-    {K::WallDir, "Main", "WallDir", T::Text, nullptr, 0, 0},
-    {K::NowWallPaper, "Main", "NowWallPaper", T::Int16, "-1", -1, kAny16Max},
-    {K::ChangeTimer, "Main", "ChangeTimer", T::Text, "10", 0, 0},
-    {K::ChangeOnRun, "Main", "ChangeOnRun", T::Int16, "0", 0, 1},
-    {K::ChangeOnExit, "Main", "ChangeOnExit", T::Int16, "0", 0, 1},
-    {K::EnableTimer, "Main", "EnableTimer", T::Int16, "0", 0, 1},
-    {K::ChangeMode, "Main", "ChangeMode", T::Int16, "1", 1, 3},
-    {K::Align, "Main", "Align", T::Int16, "1", 1, 4},
-    {K::SaveAspect, "Main", "SaveAspect", T::Int16, "1", 0, 1},
-    {K::NewBackColor, "Main", "NewBackColor", T::Int16, "0", 0, 1},
-    {K::BackColor, "Main", "BackColor", T::Color, nullptr, kAny32Min, kAny32Max},
-    {K::Size, "Auto", "Size", T::Int16, "35", 0, 100},
-    {K::LargeMode, "Auto", "LargeMode", T::Int16, "3", 1, 3},
-    {K::SmallMode, "Auto", "SmallMode", T::Int16, "2", 1, 3},
-    {K::Top, "Position", "Top", T::Real, nullptr, kAny32Min, kAny32Max},
-    {K::Left, "Position", "Left", T::Real, nullptr, kAny32Min, kAny32Max},
-    {K::Key, "HotKey", "Key", T::Text, "F12", 0, 0},
-    {K::Ctrl, "HotKey", "Ctrl", T::Int16, "1", 0, 1},
-    {K::Alt, "HotKey", "Alt", T::Int16, "0", 0, 1},
-    {K::Shift, "HotKey", "Shift", T::Int16, "0", 0, 1},
-    {K::Enabled, "HotKey", "Enabled", T::Int16, "0", 0, 1},
+QString programFolder(const D& d)
+{
+    return d.programFolder;
+}
+QString swatchColor(const D& d)
+{
+    return QString::fromStdString(d.swatchColor.toText());
+}
+QString centringTop(const D& d)
+{
+    return QString::fromStdString(formatSingle(d.centringTop));
+}
+QString centringLeft(const D& d)
+{
+    return QString::fromStdString(formatSingle(d.centringLeft));
+}
+
+// The one place each setting is declared. Adding one takes a row here, its member in
+// AppSettings and the part that owns it while the program runs.
+constexpr std::array<SettingRow, kSettingCount> kTable{{
+    {"Main", "WallDir", T::Folder, &S::wallDir, nullptr, programFolder, 0, 0},
+    {"Main", "NowWallPaper", T::Int16, &S::nowWallPaper, "-1", nullptr, -1, kAny16Max},
+    {"Main", "ChangeTimer", T::Text, &S::changeTimer, "10", nullptr, 0, 0},
+    {"Main", "ChangeOnRun", T::Int16, &S::changeOnRun, "0", nullptr, 0, 1},
+    {"Main", "ChangeOnExit", T::Int16, &S::changeOnExit, "0", nullptr, 0, 1},
+    {"Main", "EnableTimer", T::Int16, &S::enableTimer, "0", nullptr, 0, 1},
+    {"Main", "ChangeMode", T::Int16, &S::changeMode, "1", nullptr, 1, 3},
+    {"Main", "Align", T::Int16, &S::align, "1", nullptr, 1, 4},
+    {"Main", "SaveAspect", T::Int16, &S::saveAspect, "1", nullptr, 0, 1},
+    {"Main", "NewBackColor", T::Int16, &S::newBackColor, "0", nullptr, 0, 1},
+    {"Main", "BackColor", T::Color, &S::backColor, nullptr, swatchColor, kAny32Min, kAny32Max},
+    {"Auto", "Size", T::Int16, &S::size, "35", nullptr, 0, 100},
+    {"Auto", "LargeMode", T::Int16, &S::largeMode, "3", nullptr, 1, 3},
+    {"Auto", "SmallMode", T::Int16, &S::smallMode, "2", nullptr, 1, 3},
+    {"Position", "Top", T::Real, &S::top, nullptr, centringTop, kAny32Min, kAny32Max},
+    {"Position", "Left", T::Real, &S::left, nullptr, centringLeft, kAny32Min, kAny32Max},
+    // A hotkey needs a key.
+    {"HotKey", "Key", T::Text, &S::key, "F12", nullptr, 1, 0},
+    {"HotKey", "Ctrl", T::Int16, &S::ctrl, "1", nullptr, 0, 1},
+    {"HotKey", "Alt", T::Int16, &S::alt, "0", nullptr, 0, 1},
+    {"HotKey", "Shift", T::Int16, &S::shift, "0", nullptr, 0, 1},
+    {"HotKey", "Enabled", T::Int16, &S::enabled, "0", nullptr, 0, 1},
 }};
 
-template <std::size_t... I> constexpr bool tableInKeyOrder(std::index_sequence<I...>)
+SettingValue convert(const SettingRow& row, const QString& text)
 {
-    return ((static_cast<std::size_t>(kTable[I].key) == I) && ...);
-}
-static_assert(tableInKeyOrder(std::make_index_sequence<kSettingCount>{}),
-              "the settings table must list the keys in SettingKey order");
-
-SettingValue convert(const SettingEntry& entry, const QString& text)
-{
-    switch (entry.kind) {
+    switch (row.kind) {
     case T::Text:
+        return text;
+    case T::Folder:
         // A folder whose name is not text is stored as a file URI (see NativeFiles::pathText).
-        return entry.key == K::WallDir ? NativeFiles::pathFromText(text) : text;
+        return NativeFiles::pathFromText(text);
     case T::Int16:
         if (const auto v = toInt16(leadingNumber(text.toStdString())))
             return *v;
@@ -67,10 +87,10 @@ SettingValue convert(const SettingEntry& entry, const QString& text)
     return text;
 }
 
-bool fitsType(const SettingEntry& entry, const QString& text)
+bool fitsType(const SettingRow& row, const QString& text)
 {
     const double number = leadingNumber(text.toStdString());
-    switch (entry.kind) {
+    switch (row.kind) {
     case T::Int16:
         return toInt16(number).has_value();
     case T::Color:
@@ -79,42 +99,89 @@ bool fitsType(const SettingEntry& entry, const QString& text)
         // The window position is a single-precision number.
         return std::abs(number) <= static_cast<double>(std::numeric_limits<float>::max());
     case T::Text:
+    case T::Folder:
         return true;
     }
     return true;
 }
 
+// A member's value as the file has it: flags as 0 and 1, modes as their numbers.
+SettingValue toStored(const QString& v)
+{
+    return v;
+}
+SettingValue toStored(bool v)
+{
+    return static_cast<std::int16_t>(v ? 1 : 0);
+}
+SettingValue toStored(std::int16_t v)
+{
+    return v;
+}
+template <typename E>
+requires std::is_enum_v<E> SettingValue toStored(E v)
+{
+    return static_cast<std::int16_t>(v);
+}
+SettingValue toStored(ColorValue v)
+{
+    return v.toSigned();
+}
+SettingValue toStored(double v)
+{
+    return v;
+}
+
+// A value as the file has it, into the member's type. Only a valid value becomes a flag or a
+// mode, so a flag is 1 or 0 and a mode one of its choices.
+template <typename M> M fromStored(const SettingValue& value)
+{
+    if constexpr (std::is_same_v<M, QString> || std::is_same_v<M, double> ||
+                  std::is_same_v<M, std::int16_t>)
+        return std::get<M>(value);
+    else if constexpr (std::is_same_v<M, bool>)
+        return std::get<std::int16_t>(value) == 1;
+    else if constexpr (std::is_same_v<M, ColorValue>)
+        return ColorValue::fromSigned(std::get<std::int32_t>(value));
+    else
+        return static_cast<M>(std::get<std::int16_t>(value));
+}
+
 } // namespace
 
-const std::array<SettingEntry, kSettingCount>& settingTable()
+const std::array<SettingRow, kSettingCount>& settingTable()
 {
     return kTable;
 }
 
-const SettingEntry& settingEntry(SettingKey key)
+const SettingRow& settingRow(const SettingMember& member)
 {
-    return kTable[static_cast<std::size_t>(key)];
+    for (const SettingRow& row : kTable) {
+        if (row.member == member)
+            return row;
+    }
+    // Every member of AppSettings has its row; a missing one is a mistake in this file.
+    Q_UNREACHABLE();
 }
 
-SettingValue readSetting(SettingsStore& store, SettingKey key, const QString& defaultText)
+SettingValue readSetting(SettingsStore& store, const SettingRow& row, const QString& defaultText)
 {
-    const SettingEntry& entry = settingEntry(key);
     const QString text =
-        store.readSetting(QLatin1String(entry.section), QLatin1String(entry.name), defaultText);
+        store.readSetting(QLatin1String(row.section), QLatin1String(row.name), defaultText);
     // A number too large for its type would not even fit the variable that holds it.
-    if (!fitsType(entry, text))
-        return convert(entry, defaultText);
-    return convert(entry, text);
+    if (!fitsType(row, text))
+        return convert(row, defaultText);
+    return convert(row, text);
 }
 
-SettingValue convertSetting(SettingKey key, const QString& text)
+SettingValue convertSetting(const SettingRow& row, const QString& text)
 {
-    return convert(settingEntry(key), text);
+    return convert(row, text);
 }
 
-QString settingText(SettingKey key, const SettingValue& value)
+QString settingText(const SettingRow& row, const SettingValue& value)
 {
-    if (key == K::WallDir)
+    if (row.kind == T::Folder)
         return NativeFiles::pathText(std::get<QString>(value));
     return std::visit(
         [](const auto& v) -> QString {
@@ -129,20 +196,17 @@ QString settingText(SettingKey key, const SettingValue& value)
         value);
 }
 
-bool writeSetting(SettingsStore& store, SettingKey key, const SettingValue& value)
+bool writeSetting(SettingsStore& store, const SettingRow& row, const SettingValue& value)
 {
-    const SettingEntry& entry = settingEntry(key);
-    return store.writeSetting(QLatin1String(entry.section), QLatin1String(entry.name),
-                              settingText(key, value));
+    return store.writeSetting(QLatin1String(row.section), QLatin1String(row.name),
+                              settingText(row, value));
 }
 
-bool isValidSetting(SettingKey key, const SettingValue& value)
+bool isValidSetting(const SettingRow& row, const SettingValue& value)
 {
-    const SettingEntry& entry = settingEntry(key);
-    if (const auto* text = std::get_if<QString>(&value)) {
-        // A hotkey needs a key; a folder and an interval are checked where they are used.
-        return key != SettingKey::Key || !text->isEmpty();
-    }
+    // A folder and an interval are checked where they are used.
+    if (const auto* text = std::get_if<QString>(&value))
+        return text->size() >= row.minValid;
     double number = 0;
     std::visit(
         [&number](const auto& v) {
@@ -150,159 +214,63 @@ bool isValidSetting(SettingKey key, const SettingValue& value)
                 number = static_cast<double>(v);
         },
         value);
-    return number >= entry.minValid && number <= entry.maxValid;
+    return number >= row.minValid && number <= row.maxValid;
 }
 
-SettingValue AppSettings::get(SettingKey which) const
+AppSettings::AppSettings() : AppSettings(Defaults{}) {}
+
+AppSettings::AppSettings(const Defaults& defaults)
 {
-    switch (which) {
-    case K::WallDir:
-        return wallDir;
-    case K::NowWallPaper:
-        return nowWallPaper;
-    case K::ChangeTimer:
-        return changeTimer;
-    case K::ChangeOnRun:
-        return changeOnRun;
-    case K::ChangeOnExit:
-        return changeOnExit;
-    case K::EnableTimer:
-        return enableTimer;
-    case K::ChangeMode:
-        return changeMode;
-    case K::Align:
-        return align;
-    case K::SaveAspect:
-        return saveAspect;
-    case K::NewBackColor:
-        return newBackColor;
-    case K::BackColor:
-        return backColor.toSigned();
-    case K::Size:
-        return size;
-    case K::LargeMode:
-        return largeMode;
-    case K::SmallMode:
-        return smallMode;
-    case K::Top:
-        return top;
-    case K::Left:
-        return left;
-    case K::Key:
-        return this->key;
-    case K::Ctrl:
-        return ctrl;
-    case K::Alt:
-        return alt;
-    case K::Shift:
-        return shift;
-    case K::Enabled:
-        return enabled;
-    }
-    return {};
+    for (const SettingRow& row : kTable)
+        setStoredValue(row, convert(row, defaultText(row, defaults)));
 }
 
-void AppSettings::set(SettingKey k, const SettingValue& value)
+const AppSettings& AppSettings::byDefault()
 {
-    auto i16 = [&value] {
-        return std::get<std::int16_t>(value);
-    };
-    switch (k) {
-    case K::WallDir:
-        wallDir = std::get<QString>(value);
-        break;
-    case K::NowWallPaper:
-        nowWallPaper = i16();
-        break;
-    case K::ChangeTimer:
-        changeTimer = std::get<QString>(value);
-        break;
-    case K::ChangeOnRun:
-        changeOnRun = i16();
-        break;
-    case K::ChangeOnExit:
-        changeOnExit = i16();
-        break;
-    case K::EnableTimer:
-        enableTimer = i16();
-        break;
-    case K::ChangeMode:
-        changeMode = i16();
-        break;
-    case K::Align:
-        align = i16();
-        break;
-    case K::SaveAspect:
-        saveAspect = i16();
-        break;
-    case K::NewBackColor:
-        newBackColor = i16();
-        break;
-    case K::BackColor:
-        backColor = ColorValue::fromSigned(std::get<std::int32_t>(value));
-        break;
-    case K::Size:
-        size = i16();
-        break;
-    case K::LargeMode:
-        largeMode = i16();
-        break;
-    case K::SmallMode:
-        smallMode = i16();
-        break;
-    case K::Top:
-        top = std::get<double>(value);
-        break;
-    case K::Left:
-        left = std::get<double>(value);
-        break;
-    case K::Key:
-        key = std::get<QString>(value);
-        break;
-    case K::Ctrl:
-        ctrl = i16();
-        break;
-    case K::Alt:
-        alt = i16();
-        break;
-    case K::Shift:
-        shift = i16();
-        break;
-    case K::Enabled:
-        enabled = i16();
-        break;
-    }
+    static const AppSettings defaults;
+    return defaults;
 }
 
-QString AppSettings::defaultText(SettingKey key, const Defaults& defaults)
+SettingValue AppSettings::storedValue(const SettingRow& row) const
 {
-    switch (key) {
-    case K::WallDir:
-        return defaults.programFolder;
-    case K::BackColor:
-        return QString::fromStdString(defaults.swatchColor.toText());
-    case K::Top:
-        return QString::fromStdString(formatSingle(defaults.centringTop));
-    case K::Left:
-        return QString::fromStdString(formatSingle(defaults.centringLeft));
-    default:
-        return QLatin1String(settingEntry(key).defaultText);
-    }
+    return std::visit([this](auto member) { return toStored(this->*member); }, row.member);
+}
+
+void AppSettings::setStoredValue(const SettingRow& row, const SettingValue& value)
+{
+    std::visit(
+        [this, &value](auto member) {
+            using M = std::decay_t<decltype(this->*member)>;
+            this->*member = fromStored<M>(value);
+        },
+        row.member);
+}
+
+QString AppSettings::defaultText(const SettingRow& row, const Defaults& defaults)
+{
+    return row.momentDefault ? row.momentDefault(defaults) : QLatin1String(row.defaultText);
 }
 
 AppSettings AppSettings::read(SettingsStore& store, const Defaults& defaults)
 {
-    AppSettings settings;
-    for (const SettingEntry& entry : kTable)
-        settings.set(entry.key, readSetting(store, entry.key, defaultText(entry.key, defaults)));
+    AppSettings settings(defaults);
+    for (const SettingRow& row : kTable) {
+        const QString fallback = defaultText(row, defaults);
+        SettingValue value = readSetting(store, row, fallback);
+        if (!isValidSetting(row, value)) {
+            qCInfo(lcSettings) << "stored" << row.name << "is out of range; using its default";
+            value = convert(row, fallback);
+        }
+        settings.setStoredValue(row, value);
+    }
     return settings;
 }
 
 bool AppSettings::write(SettingsStore& store) const
 {
     bool ok = true;
-    for (const SettingEntry& entry : kTable)
-        ok = writeSetting(store, entry.key, get(entry.key)) && ok;
+    for (const SettingRow& row : kTable)
+        ok = writeSetting(store, row, storedValue(row)) && ok;
     return ok;
 }
 

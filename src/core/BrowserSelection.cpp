@@ -1,6 +1,7 @@
 #include "BrowserSelection.h"
 
 #include "UserPrompts.h"
+#include "texts/AppTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,21 +52,21 @@ bool BrowserSelection::changeDrive(const QString& rootPath, QString* error)
     const QString before = m_browser.folder();
     QString drive = rootPath;
     for (;;) {
-        QString failure;
+        FolderBrowser::Problem failure;
         const FolderBrowser::DriveResult result = m_browser.setDrive(drive, &failure);
         if (result == FolderBrowser::DriveResult::Ok)
             break;
         if (result == FolderBrowser::DriveResult::Failed) {
             if (error)
-                *error = failure;
+                *error = texts::folderProblem(failure);
             // A folder that cannot be read is still the folder now, shown as an empty list on
             // its drive; anything else leaves the drive list at the current folder's drive.
             if (m_browser.folder() == before)
                 m_browser.showDrive(m_browser.volumeOf(before));
             break;
         }
-        const auto answer = m_prompts.askAbortRetryIgnore(
-            QStringLiteral("エラー"), QStringLiteral("デバイスの準備ができていません"));
+        const auto answer =
+            m_prompts.askAbortRetryIgnore(texts::errorTitle(), texts::deviceNotReady());
         if (answer == UserPrompts::Recovery::Retry)
             continue;
         if (answer == UserPrompts::Recovery::Ignore) {
@@ -85,10 +86,10 @@ bool BrowserSelection::changeDrive(const QString& rootPath, QString* error)
 
 bool BrowserSelection::changeFolder(const QString& path, QString* error)
 {
-    QString failure;
+    FolderBrowser::Problem failure;
     const bool ok = m_browser.setFolder(path, &failure);
     if (!ok && error)
-        *error = failure;
+        *error = texts::folderProblem(failure);
     if (!ok && m_browser.folder() != QDir::cleanPath(path))
         return false; // not there: nothing changes
     folderLoaded();

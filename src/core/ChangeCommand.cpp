@@ -12,6 +12,7 @@
 #include "platform/SystemColors.h"
 #include "platform/WallpaperSetter.h"
 #include "schedule/ChangeSchedule.h"
+#include "texts/WallpaperTexts.h"
 #include "wallpaper/DeskComposer.h"
 
 #include <QDir>
@@ -30,9 +31,7 @@ Q_LOGGING_CATEGORY(lcChange, "vernoa.core.change", QtWarningMsg)
 // it is written there and let go.
 struct ChangeCommand::Outcome
 {
-    quint64 id = 0;
     Intent intent = Intent::Preview;
-    bool skipped = false; // superseded before it began
     RenderMode mode = RenderMode::None;
     QImage preview;
     QString pictureError; // the picture could not be read
@@ -48,23 +47,23 @@ ChangeCommand::ChangeCommand(Services services, BrowserSelection& browser,
     : QObject(parent), m_services(std::move(services)), m_browser(browser), m_options(options),
       m_schedule(schedule)
 {
-    if (m_services.inBackground) {
-        // One worker: a superseded composition that is already running finishes on its own,
-        // and the ones queued behind it are skipped.
-        m_worker = std::make_unique<CompositionRunner>();
-    }
+    // One worker: a superseded composition that is already running stops writing as soon as
+    // it learns so, and the ones queued behind it never begin.
+    m_runner = std::make_unique<CompositionRunner>(m_services.inBackground
+                                                       ? CompositionRunner::Threading::Worker
+                                                       : CompositionRunner::Threading::Inline);
 }
 
 ChangeCommand::~ChangeCommand()
 {
-    ++*m_latest;
-    m_worker.reset(); // waits for a composition still running
+    // A composition still running writes nothing more and is waited for; no outcome reaches a
+    // command that is going.
+    m_runner->cancelAndWait();
 }
 
 void ChangeCommand::waitForIdle()
 {
-    if (m_worker)
-        m_worker->waitForIdle();
+    m_runner->waitForIdle();
 }
 
 void ChangeCommand::holdCompositions(bool hold)
@@ -91,8 +90,7 @@ void ChangeCommand::changeNow(ChangeOrder order)
         // Nothing changes, not even the time of the last change; a folder that went away is
         // told, as it is not the user's empty folder.
         if (!m_browser.folder().isEmpty() && !NativeFiles::isFolder(m_browser.folder()))
-            report(QStringLiteral("フォルダ %1 が見つかりません。")
-                       .arg(QDir::toNativeSeparators(m_browser.folder())));
+            report(texts::folderMissing(m_browser.folder()));
         return;
     }
     start(Intent::Change, m_browser.selectedPath());
@@ -124,7 +122,7 @@ void ChangeCommand::recomposeForMonitors()
 {
     // A composition on the worker finishes first: a change still running reaches the desktop
     // and is stamped, and its picture is composed again once it is there.
-    if (m_inFlight) {
+    if (m_runner->requestInFlight()) {
         m_refreshPending = true;
         return;
     }
@@ -143,31 +141,33 @@ void ChangeCommand::start(Intent intent, const QString& path)
 {
     // A picture removed since the list was read: told, and no change is stamped.
     if (intent == Intent::Change && !NativeFiles::exists(path)) {
-        report(QStringLiteral("画像 %1 が見つかりません。").arg(QDir::toNativeSeparators(path)));
+        report(texts::pictureMissing(path));
         return;
     }
     // A change composes its own picture: a preview still waiting for the hold is not needed.
     if (intent == Intent::Change || intent == Intent::Prepare)
         m_pending = false;
     m_changing = intent == Intent::Change;
-    std::function<Outcome()> job = work(intent, path);
-    // The end of the program does not wait for the event loop.
-    if (!m_worker || intent == Intent::Prepare) {
-        finish(job());
-        return;
-    }
-    m_inFlight = true;
-    m_worker->post([this, job = std::move(job)]() -> std::function<void()> {
-        return [this, outcome = job()] {
+    // The newest request wins: one still waiting never begins, and the outcome of one still
+    // running never reaches the window or the desktop.
+    CompositionRunner::Request request =
+        [this, job = work(intent, path)](
+            const CompositionRunner::Ticket& ticket) -> std::function<void()> {
+        return [this, outcome = job(ticket)] {
             finish(outcome);
         };
-    });
+    };
+    // The end of the program does not wait for the event loop.
+    if (intent == Intent::Prepare)
+        m_runner->requestHere(std::move(request));
+    else
+        m_runner->request(std::move(request));
 }
 
-std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const QString& path)
+std::function<ChangeCommand::Outcome(const CompositionRunner::Ticket&)>
+ChangeCommand::work(Intent intent, const QString& path)
 {
     // Everything the worker needs is taken now, on the window's thread.
-    const quint64 id = ++*m_latest;
     const DisplayMode mode = m_services.display->current();
     // The preview is the primary monitor's alone; what goes on the desktop is made for every
     // monitor there is. One monitor is the primary at the display's size, as it always was.
@@ -184,23 +184,19 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
     for (const Monitor& monitor : monitors)
         places << monitor.geometry;
     const WallpaperFiles files = filesFor(monitors);
-    return [id, intent, latest = m_latest, composer = m_composer, path, places,
-            choice = m_options.choice(),
+    return [intent, composer = m_composer, path, places, choice = m_options.choice(),
             background = m_services.colors->resolve(m_options.backColor()), files,
-            folder = m_services.folder.path] {
+            folder = m_services.folder.path](const CompositionRunner::Ticket& ticket) {
         Outcome outcome;
-        outcome.id = id;
         outcome.intent = intent;
         outcome.picture = path;
         outcome.files = files;
-        if (latest->load() != id) {
-            outcome.skipped = true;
-            return outcome;
-        }
+        if (ticket.superseded())
+            return outcome; // dropped by the runner; nothing to compose for
         const bool writes = intent != Intent::Preview;
         // A newer request makes these files its own.
         const auto current = [&] {
-            return writes && latest->load() == id;
+            return writes && !ticket.superseded();
         };
         CanvasWriter writer(files, background);
         {
@@ -216,7 +212,7 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
                                             : DeskComposer::Spanned::Skipped);
             outcome.mode = c.mode;
             outcome.preview = std::move(c.preview);
-            outcome.pictureError = c.error;
+            outcome.pictureError = texts::compositionError(c.error);
             if (c.ok() && !c.spanned.isNull() && current())
                 writer.writeSpanned(c.spanned);
         }
@@ -224,7 +220,7 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
         outcome.writeError = failure.error;
         outcome.writePath = failure.path;
         if (writes && outcome.pictureError.isEmpty() && outcome.writeError.isEmpty() &&
-            latest->load() == id)
+            !ticket.superseded())
             removeStaleCanvasFiles(folder, files);
         releaseFreedMemory(); // the canvases and the decoded picture are gone now
         return outcome;
@@ -233,11 +229,11 @@ std::function<ChangeCommand::Outcome()> ChangeCommand::work(Intent intent, const
 
 void ChangeCommand::finish(const Outcome& outcome)
 {
-    if (outcome.skipped || outcome.id != m_latest->load())
-        return; // superseded: it never reaches the window or the desktop
-    m_inFlight = false;
+    // Only the newest request's outcome comes here: the runner drops the superseded ones.
     finishNewest(outcome);
-    if (!m_inFlight && std::exchange(m_refreshPending, false))
+    // The monitors changed while it was composed: its picture is composed again for them now,
+    // unless a newer request is already under way (it asks for that itself when it is done).
+    if (!m_runner->requestInFlight() && std::exchange(m_refreshPending, false))
         recomposeForMonitors();
 }
 
@@ -259,8 +255,7 @@ void ChangeCommand::finishNewest(const Outcome& outcome)
     if (!outcome.pictureError.isEmpty()) {
         report(outcome.pictureError);
     } else if (!outcome.writeError.isEmpty()) {
-        report(QStringLiteral("壁紙ファイル %1 を保存できません: %2")
-                   .arg(QDir::toNativeSeparators(outcome.writePath), outcome.writeError));
+        report(texts::wallpaperNotSaved(outcome.writePath, outcome.writeError));
     } else if (drawn) {
         m_shownPath = outcome.picture;
         if (outcome.intent != Intent::Prepare)
@@ -282,8 +277,7 @@ QString ChangeCommand::ensureWallpaperFile()
     const QString error = saveBmpAtomically(canvas, path);
     if (error.isEmpty())
         return {};
-    return QStringLiteral("壁紙ファイル %1 を作成できません: %2")
-        .arg(QDir::toNativeSeparators(path), error);
+    return texts::wallpaperNotCreated(path, error);
 }
 
 bool ChangeCommand::holdsComposedWallpaper() const
@@ -340,8 +334,7 @@ void ChangeCommand::installWallpaperFiles(const WallpaperFiles& files)
 {
     const QString path = files.primary;
     if (!m_services.wallpaper) {
-        report(QStringLiteral("この環境では壁紙を設定できません。壁紙は %1 に保存しました。")
-                   .arg(QDir::toNativeSeparators(path)));
+        report(texts::noWallpaperSetter(path));
         return;
     }
     QPointer<ChangeCommand> self(this);
@@ -352,11 +345,7 @@ void ChangeCommand::installWallpaperFiles(const WallpaperFiles& files)
             self->report({});
             return;
         }
-        QString text = result.reason;
-        if (result.outcome == WallpaperOutcome::Unsupported)
-            text +=
-                QStringLiteral("\n壁紙は %1 に保存しました。").arg(QDir::toNativeSeparators(path));
-        self->report(text);
+        self->report(texts::wallpaperNotShown(result, path));
     });
     // Some desktops are given the picture's pixels from this thread (the X root window).
     releaseFreedMemory();

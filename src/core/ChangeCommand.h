@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompositionRunner.h"
 #include "ProgramFolder.h"
 #include "platform/WallpaperSetter.h"
 #include "wallpaper/CanvasComposer.h"
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,7 +17,6 @@ namespace vernoa {
 
 class BrowserSelection;
 class ChangeSchedule;
-class CompositionRunner;
 class DisplayQuery;
 class LayoutOptions;
 struct Monitor;
@@ -36,8 +35,11 @@ class WallpaperSetter;
 // starts the work and takes the preview and the outcome. The effects of a change keep their
 // order: the picture is composed, WallPaper.bmp written, the desktop told, the change stamped.
 // A newer request supersedes one still running: its result is dropped and never reaches the
-// desktop, so a burst of requests ends on the last picture asked for. Nothing screen-sized is
-// kept once a composition is done.
+// desktop, so a burst of requests ends on the last picture asked for (CompositionRunner keeps
+// that rule; a superseded composition writes no file once it knows). Two kinds of work wait
+// instead of superseding: the picture composed again for changed monitors waits for a
+// composition under way, and the preparation at exit for everything asked before it. Nothing
+// screen-sized is kept once a composition is done.
 class ChangeCommand : public QObject
 {
     Q_OBJECT
@@ -125,7 +127,8 @@ private:
     struct Outcome;
 
     void start(Intent intent, const QString& path);
-    std::function<Outcome()> work(Intent intent, const QString& path);
+    std::function<Outcome(const CompositionRunner::Ticket&)> work(Intent intent,
+                                                                  const QString& path);
     void finish(const Outcome& outcome);
     void finishNewest(const Outcome& outcome);
     void installWallpaperFiles(const WallpaperFiles& files);
@@ -139,10 +142,8 @@ private:
     const LayoutOptions& m_options;
     ChangeSchedule& m_schedule;
     CanvasComposer m_composer;
-    // The newest request; a composition that is not the newest one is dropped. Shared with the
-    // worker, which skips work that was superseded before it began.
-    std::shared_ptr<std::atomic<quint64>> m_latest = std::make_shared<std::atomic<quint64>>(0);
-    std::unique_ptr<CompositionRunner> m_worker;
+    // Where the compositions run; the newest request wins.
+    std::unique_ptr<CompositionRunner> m_runner;
     QImage m_preview;
     QString m_previewMessage;
     QString m_problem;
@@ -150,8 +151,7 @@ private:
     bool m_changing = false;
     bool m_hold = false;
     bool m_pending = false;
-    bool m_inFlight = false;       // a composition is on the worker
-    bool m_refreshPending = false; // the monitors changed while it was
+    bool m_refreshPending = false; // the monitors changed while a composition was under way
     QString m_shownPath;           // the picture on the desktop, as this program put it there
 };
 

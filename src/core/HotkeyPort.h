@@ -1,19 +1,22 @@
 #pragma once
 
+#include "AppSettings.h"
+
 #include <QString>
 
 namespace vernoa {
 
 // What the hotkey's field and boxes hold: the key's name (Text2), Ctrl, Alt, Shift
-// (Check3(1..3)) and "ホットキーを使用する" (Check3(0)).
+// (Check3(1..3)) and "ホットキーを使用する" (Check3(0)); until the settings are restored, their
+// defaults.
 struct HotkeySettings
 {
-    QString keyText = QStringLiteral("F12");
-    bool ctrl = true;
-    bool alt = false;
-    bool shift = false;
+    QString keyText = AppSettings::byDefault().key;
+    bool ctrl = AppSettings::byDefault().ctrl;
+    bool alt = AppSettings::byDefault().alt;
+    bool shift = AppSettings::byDefault().shift;
     // The user's choice to use the hotkey; it stays on while the combination cannot be had.
-    bool enabled = false;
+    bool enabled = AppSettings::byDefault().enabled;
 };
 
 // The global hotkey as the start-up and shut-down drive it: the key and boxes restored from

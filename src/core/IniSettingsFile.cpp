@@ -2,6 +2,7 @@
 
 #include "common/AnsiCodec.h"
 #include "platform/NativeFiles.h"
+#include "texts/AppTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +19,7 @@ IniSettingsFile::IniSettingsFile(const QString& path, const AnsiCodec* ansiCodec
         m_existed = file.exists();
         m_unreadable = m_existed;
         if (m_existed)
-            m_errorText =
-                QStringLiteral("設定ファイル %1 を読めません: %2").arg(path, file.errorString());
+            m_errorText = texts::settingsUnreadable(path, file.errorString());
         return;
     }
     m_existed = true;
@@ -61,8 +61,7 @@ bool IniSettingsFile::save()
 {
     if (m_unreadable) {
         // Writing now would replace settings we never saw.
-        m_errorText =
-            QStringLiteral("設定ファイル %1 を読めなかったため、上書きしません。").arg(m_path);
+        m_errorText = texts::settingsNotOverwritten(m_path);
         return false;
     }
     m_errorText.clear();
@@ -74,8 +73,7 @@ bool IniSettingsFile::save()
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()) ||
         !file.commit()) {
-        m_errorText =
-            QStringLiteral("設定ファイル %1 を保存できません: %2").arg(m_path, file.errorString());
+        m_errorText = texts::settingsNotSaved(m_path, file.errorString());
         return false;
     }
     NativeFiles::syncFolderOf(m_path);

@@ -33,7 +33,7 @@ public:
     // for the user) when the file could not be replaced; the file on disk is then untouched.
     bool save() override;
     QString errorText() const override { return m_errorText; }
-    // Keys whose text could not be stored since the file was read ("Main/WallDir").
+    // Keys whose text could not be stored since the file was read ("Section/Name").
     QStringList rejectedKeys() const override { return m_rejected; }
 
     QString path() const { return m_path; }

@@ -9,6 +9,14 @@
 
 namespace vernoa {
 
+// What the automatic layout does with a large or a small picture: the two sub-choices.
+enum class SizeMode : std::int16_t
+{
+    Centre = 1,  // "中央"
+    Tile = 2,    // "並べて"
+    Enlarge = 3, // "拡大"
+};
+
 // The "表示位置" group and the background colour: which option buttons are selected, which
 // controls can be used, and which colour the swatch shows. The one owner of these values: the
 // window mirrors it and the composition reads its choice from it.
@@ -20,12 +28,14 @@ namespace vernoa {
 class LayoutOptions
 {
 public:
-    // Option buttons selected (0: none). Before the settings are restored no layout is
+    LayoutOptions();
+
+    // Option buttons selected. Before the settings are restored no layout is
     // selected, and the automatic sub-choices show their designed selections, "拡大" for large
     // pictures and "並べて" for small ones.
-    std::int16_t layout() const { return m_layout; }
-    std::int16_t largeMode() const { return m_large; }
-    std::int16_t smallMode() const { return m_small; }
+    LayoutMode layout() const { return m_layout; }
+    SizeMode largeMode() const { return m_large; }
+    SizeMode smallMode() const { return m_small; }
     bool keepAspect() const { return m_keepAspect; }
     bool backColorChecked() const { return m_backColorChecked; }
     std::int16_t threshold() const { return m_threshold; }
@@ -40,7 +50,7 @@ public:
     // "縦横比を維持": where a picture can be enlarged.
     bool keepAspectEnabled() const;
     // The threshold and the two sub-choice groups: only for the automatic layout.
-    bool autoEnabled() const { return m_layout == 4; }
+    bool autoEnabled() const { return m_layout == LayoutMode::Automatic; }
 
     bool swatchVisible() const { return m_swatchVisible; }
     // The swatch's colour, which is the background colour in effect.
@@ -53,10 +63,10 @@ public:
     LayoutChoice choice() const;
 
     // A layout's button was selected: the enabled states follow, and the swatch with them.
-    void selectLayout(std::int16_t layout);
+    void selectLayout(LayoutMode layout);
     // An automatic sub-choice was selected: the enabled states follow, the swatch stays.
-    void selectLargeMode(std::int16_t mode) { m_large = mode; }
-    void selectSmallMode(std::int16_t mode) { m_small = mode; }
+    void selectLargeMode(SizeMode mode) { m_large = mode; }
+    void selectSmallMode(SizeMode mode) { m_small = mode; }
     void setKeepAspect(bool on) { m_keepAspect = on; }
 
     // A click on "背景色を指定する": its rule runs even when the mark does not change.
@@ -68,7 +78,7 @@ public:
     void setChosenBackColor(ColorValue color);
 
     // The threshold scroll bar, 0 to 100; the field shows its value.
-    void setThreshold(std::int16_t value);
+    void setThreshold(int value);
     // The threshold field was edited: the scroll bar takes its number, rounded and kept within
     // its range, and the field shows the bar's value when that moved it.
     void setThresholdText(const QString& text);
@@ -76,13 +86,13 @@ public:
 private:
     void applyBackgroundRule();
 
-    std::int16_t m_layout = 0;
-    std::int16_t m_large = 3;
-    std::int16_t m_small = 2;
-    bool m_keepAspect = true;
-    bool m_backColorChecked = false;
-    std::int16_t m_threshold = 35;
-    QString m_thresholdText = QStringLiteral("35");
+    LayoutMode m_layout = LayoutMode::None;
+    SizeMode m_large;
+    SizeMode m_small;
+    bool m_keepAspect;
+    bool m_backColorChecked;
+    std::int16_t m_threshold;
+    QString m_thresholdText;
     ColorValue m_defaultBackColor = kDefaultBackColor;
     ColorValue m_chosenBackColor = kDefaultBackColor;
     bool m_swatchVisible = false;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "AppSettings.h"
 
-#include <cstdint>
+#include <QString>
 
 namespace vernoa {
 
@@ -11,9 +11,11 @@ namespace vernoa {
 // command's preview and the hotkey.
 struct MainModel
 {
-    std::int16_t changeOnRun = 0;  // "起動時に壁紙を変更する"
-    std::int16_t changeOnExit = 0; // "終了時に壁紙を変更しておく"
-    std::int16_t changeOrder = 1;  // the rotation order, the "順序" group's selection
+    // Until the settings are restored, their defaults.
+    bool changeOnRun = AppSettings::byDefault().changeOnRun; // "起動時に壁紙を変更する"
+    bool changeOnExit = AppSettings::byDefault().changeOnExit; // "終了時に壁紙を変更しておく"
+    // The rotation order, the "順序" group's selection.
+    ChangeOrder changeOrder = AppSettings::byDefault().changeMode;
 
     // The window's top-left corner in twips, and whether it is in view.
     double top = 0;

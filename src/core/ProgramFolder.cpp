@@ -1,5 +1,7 @@
 #include "ProgramFolder.h"
 
+#include "texts/AppTexts.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -101,11 +103,7 @@ ProgramFolder ProgramFolder::choose(const QString& executableFolder, const QStri
     // has a name Qt cannot pass back to the file system (bytes that are not UTF-8, which Qt
     // shows as U+FFFD). Settings beside the program would be silently ignored: say so.
     if (!executableFolder.isEmpty() && !QFileInfo::exists(executableFolder))
-        folder.notice =
-            QStringLiteral("プログラムのフォルダ %1 は、名前に扱えない文字を含むため使えません。"
-                           "設定と壁紙は %2 に保存します。")
-                .arg(QDir::toNativeSeparators(executableFolder),
-                     QDir::toNativeSeparators(folder.path));
+        folder.notice = texts::programFolderUnusable(executableFolder, folder.path);
     return folder;
 }
 

@@ -19,7 +19,7 @@ public:
     // Makes the staged writes last. False with `errorText` set when they could not be kept.
     virtual bool save() { return true; }
     virtual QString errorText() const { return {}; }
-    // Keys whose text could not be stored ("Main/WallDir").
+    // Keys whose text could not be stored ("Section/Name").
     virtual QStringList rejectedKeys() const { return {}; }
 };
 

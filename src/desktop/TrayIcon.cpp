@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "platform/LoginStart.h"
+#include "texts/AppTexts.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -16,7 +17,6 @@ namespace vernoa {
 Q_LOGGING_CATEGORY(lcTray, "vernoa.desktop.tray", QtWarningMsg)
 
 namespace {
-const QString kTitle = QStringLiteral("ヴェルノア");
 
 TrayClick clickOf(QSystemTrayIcon::ActivationReason reason)
 {
@@ -149,14 +149,8 @@ void TrayIcon::toggleLoginStart()
     m_loginStartAction->setChecked(m_loginStart->isEnabled());
     if (result.ok())
         return;
-    QString message = on ? QStringLiteral("ログイン時に起動するよう設定できませんでした。")
-                         : QStringLiteral("ログイン時の起動を取り消せませんでした。");
-    if (!result.where.isEmpty())
-        message += QLatin1Char('\n') + result.where;
-    if (!result.reason.isEmpty())
-        message += QLatin1Char('\n') + result.reason;
-    qCWarning(lcTray) << "start at sign-in" << on << "failed:" << result.where << result.reason;
-    emit loginStartFailed(message);
+    qCWarning(lcTray) << "start at sign-in" << on << "failed:" << result.where << result.systemText;
+    emit loginStartFailed(texts::loginStartFailed(on, result.where, result.systemText));
 }
 
 void TrayIcon::setTimerOn(bool on)
@@ -208,7 +202,7 @@ bool TrayIcon::showFailure(const QString& message)
 {
     if (!m_icon || !m_available || !QSystemTrayIcon::supportsMessages())
         return false;
-    m_icon->showMessage(kTitle, message, QSystemTrayIcon::Warning);
+    m_icon->showMessage(texts::programTitle(), message, QSystemTrayIcon::Warning);
     return true;
 }
 

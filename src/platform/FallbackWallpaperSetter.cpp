@@ -51,10 +51,10 @@ void FallbackWallpaperSetter::attempt(const Attempt& run, Completion done)
         run(*m_fallback, [first, done](const WallpaperResult& second) {
             if (second.ok())
                 return done(second);
-            // Both failed: the desktop's own reason comes first, it is the one the user knows.
+            // Both failed: the desktop's own reason comes first, it is the one the user knows;
+            // the second way's goes along with it.
             WallpaperResult combined = first;
-            combined.reason +=
-                QLatin1Char('\n') + second.backend + QStringLiteral(": ") + second.reason;
+            combined.fallback = std::make_shared<const WallpaperResult>(second);
             done(combined);
         });
     });

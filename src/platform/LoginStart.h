@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace vernoa {
 
@@ -17,15 +20,17 @@ public:
         Unsupported,
         Failed,
     };
-    struct Result
+    // The code and, on failure, why in the system's words (`systemText`).
+    struct [[nodiscard]] Result : vernoa::Result<Status>
     {
-        Status status = Status::Failed;
+        Result() : vernoa::Result<Status>{Status::Failed, {}} {}
+        Result(Status status, QString where, QString systemText)
+            : vernoa::Result<Status>{status, std::move(systemText)}, where(std::move(where))
+        {
+        }
+
         // The file or registry value that was written or removed.
         QString where;
-        // Why it failed, in the system's words.
-        QString reason;
-
-        bool ok() const { return status == Status::Done; }
     };
 
     virtual ~LoginStart() = default;

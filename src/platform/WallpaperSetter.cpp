@@ -9,17 +9,41 @@ namespace vernoa {
 
 WallpaperResult WallpaperResult::applied(const QString& backend, bool persistent)
 {
-    return {WallpaperOutcome::Applied, backend, QString(), persistent};
+    WallpaperResult result;
+    result.code = WallpaperOutcome::Applied;
+    result.backend = backend;
+    result.persistent = persistent;
+    return result;
 }
 
-WallpaperResult WallpaperResult::unsupported(const QString& backend, const QString& reason)
+namespace {
+
+WallpaperResult notApplied(WallpaperOutcome outcome, const QString& backend,
+                           WallpaperFailure failure, QStringList subjects, QString systemText)
 {
-    return {WallpaperOutcome::Unsupported, backend, reason, true};
+    WallpaperResult result;
+    result.code = outcome;
+    result.systemText = std::move(systemText);
+    result.failure = failure;
+    result.backend = backend;
+    result.subjects = std::move(subjects);
+    return result;
 }
 
-WallpaperResult WallpaperResult::failed(const QString& backend, const QString& reason)
+} // namespace
+
+WallpaperResult WallpaperResult::unsupported(const QString& backend, WallpaperFailure failure,
+                                             QStringList subjects, QString systemText)
 {
-    return {WallpaperOutcome::Failed, backend, reason, true};
+    return notApplied(WallpaperOutcome::Unsupported, backend, failure, std::move(subjects),
+                      std::move(systemText));
+}
+
+WallpaperResult WallpaperResult::failed(const QString& backend, WallpaperFailure failure,
+                                        QStringList subjects, QString systemText)
+{
+    return notApplied(WallpaperOutcome::Failed, backend, failure, std::move(subjects),
+                      std::move(systemText));
 }
 
 WallpaperResult applyAndWait(WallpaperSetter& setter, const QString& imagePath)

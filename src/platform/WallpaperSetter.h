@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace vernoa {
 
@@ -16,24 +20,97 @@ enum class WallpaperOutcome
     Failed,      // a way exists but this attempt did not work
 };
 
-// The outcome with a reason the user can read (Japanese, like the rest of the window).
-struct WallpaperResult
+// Why a wallpaper was not shown: one code for each way a backend can fail, so the message
+// (texts::wallpaperFailure) names what went wrong the way the user can act on it. What each
+// failure is about (a path, a name, a number) is in WallpaperResult::subjects, in the order
+// given here; the system's own words, where it gave any, in systemText.
+enum class WallpaperFailure
 {
-    WallpaperOutcome outcome = WallpaperOutcome::Failed;
+    None,
+    NoBackend,         // no way to set it on this desktop; subjects: the picture
+    PictureUnreadable, // the picture could not be decoded; subjects: the picture
+    PictureUnopenable, // the picture could not be opened; subjects: the picture
+    AliasNotMade,      // the alternating name could not be made; subjects: the alias
+    // The X11 root window.
+    DisplayUnreachable, // subjects: the display's name
+    NoScreen,
+    DepthUnsupported, // subjects: the screen's depth in bits
+    AtomsUnavailable,
+    RootRefused, // systemText: the X error code
+    // GSettings (GNOME, Cinnamon, MATE).
+    GioMissing,    // systemText: why GIO could not be loaded
+    SchemaMissing, // subjects: the schema
+    KeyMissing,    // subjects: the schema, the key
+    KeyLocked,     // subjects: the schema, the key
+    KeyNotWritten, // subjects: the schema, the key
+    KeyNotStored,  // subjects: the schema, the key
+    // Plasma.
+    PlasmaBusMissing,
+    PlasmaRefused, // systemText: plasmashell's error
+    PlasmaNoDesktop,
+    // LXQt.
+    PcmanfmBusMissing,
+    PcmanfmRefused, // systemText: pcmanfm-qt's error
+    // Xfce.
+    XfconfBusMissing,
+    XfconfRefused, // systemText: xfconf's error
+    // The desktop portal.
+    PortalBusMissing,
+    PortalRefused, // systemText: the portal's error
+    PortalNoAnswer,
+    PortalCancelled,
+    PortalFailed,
+    // sway.
+    SwayLineBreak,  // subjects: the picture
+    SwayOutputName, // subjects: the output
+    SwaySocketUnknown,
+    SwayUnreachable, // subjects: the socket
+    SwayNotSent,
+    SwayBadReply,
+    SwayRefused, // systemText: sway's error
+    // hyprpaper.
+    HyprpaperPathUnsayable,    // subjects: the picture
+    HyprpaperMonitorUnsayable, // subjects: the monitor, the picture
+    HyprpaperSocketMissing,    // subjects: every socket path looked at
+    HyprpaperUnreachable,      // subjects: the socket
+    HyprpaperNoReply,
+    HyprpaperRefused, // systemText: hyprpaper's reply
+    // Windows.
+    WindowsFileMissing,  // subjects: the picture
+    WindowsFileIsFolder, // subjects: the picture
+    WindowsStyleNotWritten,
+    WindowsRefused, // subjects: the picture
+    ComUnavailable,
+    PerMonitorUnavailable,
+    MonitorsUnlisted,
+    MonitorsMismatch, // subjects: the desktop's monitor count, the canvases' count
+    PositionRefused,
+    MonitorRefused, // subjects: the monitor, the picture
+};
+
+// How a request ended (`code`), why not (`failure`), and where the system explained it, its
+// own words (`systemText`: a D-Bus error, Qt's socket or reader error, errno's text, Windows'
+// message).
+struct [[nodiscard]] WallpaperResult : Result<WallpaperOutcome>
+{
+    WallpaperFailure failure = WallpaperFailure::None;
     // The desktop or mechanism that was used, e.g. "GNOME (GSettings)", for messages and logs.
     QString backend;
-    // Empty when applied; otherwise what went wrong, in words for the user.
-    QString reason;
+    // What the failure is about, as WallpaperFailure lists for each code.
+    QStringList subjects;
     // True when the desktop keeps the wallpaper by itself after a restart or a new login. False
     // for the X11 root window, sway and Hyprland: they forget it, so WallPaper.bmp has to be
     // applied again when the program starts.
     bool persistent = true;
-
-    bool ok() const { return outcome == WallpaperOutcome::Applied; }
+    // When the desktop's own way failed and a second way was tried and failed too: how that
+    // one ended. The desktop's reason stays first, it is the one the user knows.
+    std::shared_ptr<const WallpaperResult> fallback;
 
     static WallpaperResult applied(const QString& backend, bool persistent);
-    static WallpaperResult unsupported(const QString& backend, const QString& reason);
-    static WallpaperResult failed(const QString& backend, const QString& reason);
+    static WallpaperResult unsupported(const QString& backend, WallpaperFailure failure,
+                                       QStringList subjects = {}, QString systemText = {});
+    static WallpaperResult failed(const QString& backend, WallpaperFailure failure,
+                                  QStringList subjects = {}, QString systemText = {});
 };
 
 // One monitor's canvas file.

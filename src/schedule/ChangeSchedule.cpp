@@ -15,8 +15,9 @@ Q_LOGGING_CATEGORY(lcSchedule, "vernoa.schedule", QtWarningMsg)
 
 using namespace ScheduleTexts;
 
-ChangeSchedule::ChangeSchedule(NowSource now, QObject* parent)
-    : QObject(parent), m_now(std::move(now))
+ChangeSchedule::ChangeSchedule(NowSource now, const QString& intervalText, QObject* parent)
+    : QObject(parent), m_now(std::move(now)), m_intervalText(intervalText),
+      m_spinnerValue(IntervalField::minutes(intervalText))
 {
     m_timer.setObjectName(QStringLiteral("Timer1"));
     m_timer.setInterval(kTickMilliseconds);

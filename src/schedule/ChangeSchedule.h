@@ -40,7 +40,8 @@ public:
 
     static constexpr int kTickMilliseconds = 1000;
 
-    explicit ChangeSchedule(NowSource now, QObject* parent = nullptr);
+    // `intervalText` is the interval field's text before the settings are restored.
+    ChangeSchedule(NowSource now, const QString& intervalText, QObject* parent = nullptr);
     ~ChangeSchedule() override;
 
     // The locale whose time format the time labels use (the system's by default).
@@ -121,8 +122,8 @@ private:
     QLocale m_locale = QLocale::system();
     QTimer m_timer{this}; // Timer1
 
-    QString m_intervalText = QStringLiteral("10");
-    int m_spinnerValue = 10;
+    QString m_intervalText;
+    int m_spinnerValue = 0;
     double m_lastChangeDate = 0;
     double m_lastChangeTime = 0;
     bool m_timerEnabled = false;

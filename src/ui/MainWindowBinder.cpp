@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindowStateChangeEvent>
@@ -33,13 +34,6 @@
 #include <utility>
 
 namespace vernoa {
-
-namespace {
-std::int16_t checked(bool on)
-{
-    return on ? 1 : 0;
-}
-} // namespace
 
 MainWindowBinder::MainWindowBinder(MainWindow* window, AppController* controller, QObject* parent)
     : QObject(parent), m_window(window), m_controller(controller)
@@ -66,36 +60,33 @@ void MainWindowBinder::connectControls()
     // "閉じる" asks the window to close, which asks the user.
     connect(w->closeButton(), &QPushButton::clicked, w, &QWidget::close);
 
-    auto bindCheck = [this](QCheckBox* box, SettingKey key) {
-        connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
-            if (!m_updating)
-                m_controller->setControl(key, checked(on));
-        });
+    // The binder writes the widgets with their signals blocked, so every signal that arrives
+    // here comes from the user.
+    auto bindCheck = [this](QCheckBox* box, void (AppController::*set)(bool)) {
+        connect(box, &QCheckBox::toggled, m_controller, set);
     };
-    bindCheck(w->changeOnRunCheck(), SettingKey::ChangeOnRun);
-    bindCheck(w->changeOnExitCheck(), SettingKey::ChangeOnExit);
-    bindCheck(w->timerCheck(), SettingKey::EnableTimer);
-    bindCheck(w->keepAspectCheck(), SettingKey::SaveAspect);
+    bindCheck(w->changeOnRunCheck(), &AppController::setChangeOnRun);
+    bindCheck(w->changeOnExitCheck(), &AppController::setChangeOnExit);
+    bindCheck(w->timerCheck(), &AppController::setTimerEnabled);
+    bindCheck(w->keepAspectCheck(), &AppController::setKeepAspect);
     connect(w->backColorCheck(), &QCheckBox::clicked, this,
             [this](bool on) { m_controller->clickBackColor(on); });
     w->swatch()->installEventFilter(this);
     w->hotkeyField()->installEventFilter(this);
     connect(w->thresholdField(), &QLineEdit::textEdited, this,
             [this](const QString& text) { m_controller->setThresholdText(text); });
-    connect(w->thresholdScroll(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (!m_updating)
-            m_controller->setControl(SettingKey::Size, static_cast<std::int16_t>(value));
-    });
+    connect(w->thresholdScroll(), &QScrollBar::valueChanged, m_controller,
+            &AppController::setThreshold);
 
     // The hotkey's boxes go to the hotkey itself.
     connect(w->hotkeyCheck(0), &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_updating && m_hotkey)
+        if (m_hotkey)
             m_hotkey->setEnabled(on);
         refreshHotkey(); // a refused combination puts the box back
     });
     for (int i = 1; i <= 3; ++i) {
         connect(w->hotkeyCheck(i), &QCheckBox::toggled, this, [this] {
-            if (m_updating || !m_hotkey)
+            if (!m_hotkey)
                 return;
             m_hotkey->setModifiers(m_window->hotkeyCheck(1)->isChecked(),
                                    m_window->hotkeyCheck(2)->isChecked(),
@@ -103,24 +94,20 @@ void MainWindowBinder::connectControls()
         });
     }
 
-    connect(w->intervalSpinner(), &UpDownSpinner::valueChanged, this, [this](int value) {
-        if (!m_updating)
-            m_controller->setSpinnerValue(value);
-    });
-    connect(w->intervalField(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_controller->setControl(SettingKey::ChangeTimer, text);
-    });
+    connect(w->intervalSpinner(), &UpDownSpinner::valueChanged, m_controller,
+            &AppController::setSpinnerValue);
+    connect(w->intervalField(), &QLineEdit::textEdited, m_controller,
+            &AppController::setIntervalText);
 
-    auto bindGroup = [this](QButtonGroup* group, SettingKey key) {
-        connect(group, &QButtonGroup::idClicked, this, [this, key](int id) {
-            if (!m_updating)
-                m_controller->setControl(key, static_cast<std::int16_t>(id));
-        });
-    };
-    bindGroup(w->orderGroup(), SettingKey::ChangeMode);
-    bindGroup(w->layoutGroup(), SettingKey::Align);
-    bindGroup(w->largeGroup(), SettingKey::LargeMode);
-    bindGroup(w->smallGroup(), SettingKey::SmallMode);
+    // Each option button's id is the number of its choice.
+    connect(w->orderGroup(), &QButtonGroup::idClicked, this,
+            [this](int id) { m_controller->setChangeOrder(static_cast<ChangeOrder>(id)); });
+    connect(w->layoutGroup(), &QButtonGroup::idClicked, this,
+            [this](int id) { m_controller->setLayout(static_cast<LayoutMode>(id)); });
+    connect(w->largeGroup(), &QButtonGroup::idClicked, this,
+            [this](int id) { m_controller->setLargeMode(static_cast<SizeMode>(id)); });
+    connect(w->smallGroup(), &QButtonGroup::idClicked, this,
+            [this](int id) { m_controller->setSmallMode(static_cast<SizeMode>(id)); });
 
     // The picture folder browser.
     w->driveList()->setToolTip(QStringLiteral("壁紙ファイルのあるドライブを指定します"));
@@ -133,13 +120,10 @@ void MainWindowBinder::connectControls()
         m_controller->changeDrive(m_window->driveList()->itemData(row).toString());
     });
     connect(w->folderList(), &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        if (!m_updating)
-            m_controller->changeFolder(m_folders->filePath(index));
+        m_controller->changeFolder(m_folders->filePath(index));
     });
-    connect(w->fileList(), &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!m_updating)
-            m_controller->selectEntry(row);
-    });
+    connect(w->fileList(), &QListWidget::currentRowChanged, m_controller,
+            &AppController::selectEntry);
     connect(w->fileList(), &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         m_controller->applyEntry(m_window->fileList()->row(item));
     });
@@ -153,15 +137,12 @@ void MainWindowBinder::revealFolder()
     const QModelIndex index = m_folders->index(m_treeFolder);
     if (!index.isValid())
         return;
-    const bool updating = m_updating;
-    m_updating = true;
     QTreeView* tree = m_window->folderList();
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         tree->expand(parent);
     tree->setCurrentIndex(index);
     tree->expand(index);
     tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    m_updating = updating;
 }
 
 namespace {
@@ -209,7 +190,6 @@ void MainWindowBinder::refreshBrowser()
 {
     const BrowserSelection& browser = m_controller->browser();
     MainWindow* w = m_window;
-    const bool updating = std::exchange(m_updating, true);
 
     QComboBox* drives = w->driveList();
     QStringList roots;
@@ -241,7 +221,9 @@ void MainWindowBinder::refreshBrowser()
         revealFolder();
     }
 
+    // The list mirrors the browser's selection; only the user's own moves go to the controller.
     QListWidget* files = w->fileList();
+    const QSignalBlocker blockFiles(files);
     QStringList shown;
     for (int i = 0; i < files->count(); ++i)
         shown << files->item(i)->text();
@@ -250,7 +232,6 @@ void MainWindowBinder::refreshBrowser()
         files->addItems(browser.files());
     }
     files->setCurrentRow(browser.selected());
-    m_updating = updating;
 }
 
 void MainWindowBinder::placeWindow()
@@ -272,18 +253,20 @@ void MainWindowBinder::refreshWindow()
 {
     const MainModel& m = m_controller->model();
     MainWindow* w = m_window;
-    const bool updating = std::exchange(m_updating, true);
     // While hidden the window takes the model's position; while shown, the user's moves are
     // written into the model.
     if (!w->isVisible())
         placeWindow();
-    w->changeOnRunCheck()->setChecked(m.changeOnRun == 1);
-    w->changeOnExitCheck()->setChecked(m.changeOnExit == 1);
-    if (QAbstractButton* button = w->orderGroup()->button(m.changeOrder))
+    {
+        const QSignalBlocker blockRun(w->changeOnRunCheck());
+        const QSignalBlocker blockExit(w->changeOnExitCheck());
+        w->changeOnRunCheck()->setChecked(m.changeOnRun);
+        w->changeOnExitCheck()->setChecked(m.changeOnExit);
+    }
+    if (QAbstractButton* button = w->orderGroup()->button(static_cast<int>(m.changeOrder)))
         button->setChecked(true);
     w->fileList()->setToolTip(m.fileListToolTip);
     w->setResolutionLine(m.resolutionText);
-    m_updating = updating;
     if (m.windowVisible != w->isVisible())
         w->setVisible(m.windowVisible);
 }
@@ -292,18 +275,23 @@ void MainWindowBinder::refreshOptions()
 {
     const LayoutOptions& o = m_controller->options();
     MainWindow* w = m_window;
-    const bool updating = std::exchange(m_updating, true);
     auto select = [](QButtonGroup* group, int id) {
         if (QAbstractButton* button = group->button(id))
             button->setChecked(true);
     };
-    select(w->layoutGroup(), o.layout());
-    select(w->largeGroup(), o.largeMode());
-    select(w->smallGroup(), o.smallMode());
-    w->keepAspectCheck()->setChecked(o.keepAspect());
+    select(w->layoutGroup(), static_cast<int>(o.layout()));
+    select(w->largeGroup(), static_cast<int>(o.largeMode()));
+    select(w->smallGroup(), static_cast<int>(o.smallMode()));
+    {
+        const QSignalBlocker blockAspect(w->keepAspectCheck());
+        w->keepAspectCheck()->setChecked(o.keepAspect());
+    }
     w->backColorCheck()->setChecked(o.backColorChecked());
     setTextIfChanged(w->thresholdField(), o.thresholdText());
-    w->thresholdScroll()->setValue(o.threshold());
+    {
+        const QSignalBlocker blockScroll(w->thresholdScroll());
+        w->thresholdScroll()->setValue(o.threshold());
+    }
 
     // Which layout controls can be used now, and the swatch.
     w->backColorCheck()->setEnabled(o.backColorEnabled());
@@ -318,19 +306,21 @@ void MainWindowBinder::refreshOptions()
     }
     w->setSwatchColor(m_controller->swatchColor());
     w->swatch()->setVisible(o.swatchVisible());
-    m_updating = updating;
 }
 
 void MainWindowBinder::refreshSchedule()
 {
     const ChangeSchedule& s = m_controller->schedule();
     MainWindow* w = m_window;
-    const bool updating = std::exchange(m_updating, true);
     setTextIfChanged(w->intervalField(), s.intervalText());
-    if (w->intervalSpinner()->value() != s.spinnerValue())
+    if (w->intervalSpinner()->value() != s.spinnerValue()) {
+        const QSignalBlocker blockSpinner(w->intervalSpinner());
         w->intervalSpinner()->setValue(s.spinnerValue());
-    if (w->timerCheck()->isChecked() != s.isTimerEnabled())
+    }
+    if (w->timerCheck()->isChecked() != s.isTimerEnabled()) {
+        const QSignalBlocker blockTimer(w->timerCheck());
         w->timerCheck()->setChecked(s.isTimerEnabled());
+    }
     setTextIfChanged(w->lastChangeLabel(), s.lastChangeText());
     setTextIfChanged(w->nextChangeLabel(), s.nextChangeText());
     setTextIfChanged(w->remainingLabel(), s.remainingText());
@@ -340,7 +330,6 @@ void MainWindowBinder::refreshSchedule()
         m_timerIcon = icon;
         w->setWindowIcon(AppIcons::timerIcon(icon == 1));
     }
-    m_updating = updating;
 }
 
 void MainWindowBinder::refreshHotkey()
@@ -349,11 +338,11 @@ void MainWindowBinder::refreshHotkey()
     if (!m_hotkey)
         return;
     const HotkeyState& s = m_hotkey->state();
-    const bool updating = std::exchange(m_updating, true);
-    w->hotkeyCheck(0)->setChecked(s.checked);
-    w->hotkeyCheck(1)->setChecked(s.ctrl);
-    w->hotkeyCheck(2)->setChecked(s.alt);
-    w->hotkeyCheck(3)->setChecked(s.shift);
+    const bool marks[] = {s.checked, s.ctrl, s.alt, s.shift};
+    for (int i = 0; i <= 3; ++i) {
+        const QSignalBlocker blockBox(w->hotkeyCheck(i));
+        w->hotkeyCheck(i)->setChecked(marks[i]);
+    }
     setTextIfChanged(w->hotkeyField(), s.keyText);
     // A desktop that offers no global hotkey says so on the box rather than pretending.
     if (!s.supported) {
@@ -364,7 +353,6 @@ void MainWindowBinder::refreshHotkey()
     w->hotkeyField()->setEnabled(s.editable);
     for (int i = 1; i <= 3; ++i)
         w->hotkeyCheck(i)->setEnabled(s.editable);
-    m_updating = updating;
 }
 
 bool MainWindowBinder::eventFilter(QObject* watched, QEvent* event)
@@ -436,7 +424,9 @@ bool MainWindowBinder::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::Move:
-        if (!m_updating && m_window->isVisible())
+        // The window is placed from the model only while hidden, so a move in view is the
+        // user's (or the window manager's).
+        if (m_window->isVisible())
             m_controller->windowMoved(m_window->x(), m_window->y());
         break;
     default:

@@ -57,7 +57,6 @@ private:
     QString m_treeRoot;
     QString m_treeFolder;
     AppController* m_controller;
-    bool m_updating = false;
 };
 
 } // namespace vernoa

@@ -103,18 +103,18 @@ Composition CanvasComposer::compose(const QString& picturePath, const LayoutChoi
 {
     Composition out;
     if (screen.isEmpty()) {
-        out.error = QStringLiteral("画面の大きさを取得できないため、壁紙を作れません。");
+        out.error.noScreenSize = true;
         return out;
     }
+    PictureLoader loader(picturePath);
     const auto fail = [&](PictureProblem problem) {
         out.mode = RenderMode::None;
         out.canvas = filledImage(screen, background);
         out.preview = filledImage(m_frame.drawing, background);
-        out.error = PictureLoader::problemText(problem, picturePath);
+        out.error = {false, problem, picturePath, loader.systemText()};
         return out;
     };
 
-    PictureLoader loader(picturePath);
     out.pictureSize = loader.size();
     SourcePicture source;
     if (loader.problem() == PictureProblem::None && !out.pictureSize.isValid()) {

@@ -23,20 +23,29 @@ namespace vernoa {
 //             earlier picture stays on show next to the error.
 // mode        the drawing performed; None when nothing was drawn (no layout, or an error).
 // pictureSize W0 × H0, the picture's own upright size; invalid when the header was unreadable.
-// error       empty on success; otherwise the Japanese text for the user:
-//             "画像を読み込めません: <file name>" and the reason on a second line, or, with an
-//             empty screen size, "画面の大きさを取得できないため、壁紙を作れません。". The canvas
-//             then holds no picture: the change command should show the text and keep the
-//             desktop's current wallpaper rather than install a blank one.
+// error       none on success; otherwise why not: the screen size was empty, or the picture
+//             could not be read (texts::compositionError makes the user's message of it). The
+//             canvas then holds no picture: the change command should show the message and
+//             keep the desktop's current wallpaper rather than install a blank one.
+struct CompositionError
+{
+    bool noScreenSize = false;
+    PictureProblem problem = PictureProblem::None;
+    QString picture;    // the picture's path, named in the message
+    QString systemText; // Qt's own words about the picture, for logs
+
+    bool none() const { return !noScreenSize && problem == PictureProblem::None; }
+};
+
 struct Composition
 {
     QImage canvas;
     QImage preview;
     RenderMode mode = RenderMode::None;
     QSize pictureSize;
-    QString error;
+    CompositionError error;
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return error.none(); }
 };
 
 // Composes the selected picture onto a canvas of the display's size in the chosen layout, and

@@ -144,7 +144,7 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
     const bool anyEmpty = std::any_of(monitors.begin(), monitors.end(),
                                       [](const QRect& monitor) { return monitor.isEmpty(); });
     if (monitors.isEmpty() || anyEmpty) {
-        out.error = QStringLiteral("画面の大きさを取得できないため、壁紙を作れません。");
+        out.error.noScreenSize = true;
         return out;
     }
     if (monitors.size() == 1) {
@@ -160,9 +160,9 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
     }
 
     const QRect desk = deskRect(monitors);
-    const auto fail = [&](PictureProblem problem) {
+    const auto fail = [&](PictureProblem problem, const QString& systemText) {
         out.mode = RenderMode::None;
-        out.error = PictureLoader::problemText(problem, picturePath);
+        out.error = {false, problem, picturePath, systemText};
         out.preview = CanvasComposer::filledImage(m_composer.previewFrame().drawing, background);
         return out;
     };
@@ -176,7 +176,7 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
         out.pictureSize = shared.size;
     }
     if (loader->problem() != PictureProblem::None)
-        return fail(loader->problem());
+        return fail(loader->problem(), loader->systemText());
 
     std::vector<RenderMode> modes;
     QList<CanvasComposer::DecodeRequest> requests;
@@ -218,9 +218,10 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
                 loader = std::make_unique<PictureLoader>(picturePath);
             pictures.push_back(loader->read(request.region, request.outputSize));
             const PictureProblem problem = loader->problem();
+            const QString systemText = loader->systemText();
             loader.reset();
             if (problem != PictureProblem::None)
-                return fail(problem);
+                return fail(problem, systemText);
             done.push_back(request);
             pictureOf[std::size_t(i)] = int(pictures.size() - 1);
         }

@@ -30,9 +30,9 @@ struct DeskComposition
     RenderMode mode = RenderMode::None;
     QSize pictureSize;
     QImage spanned;
-    QString error;
+    CompositionError error;
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return error.none(); }
 };
 
 // Composes the selected picture for every monitor of the desk, each canvas at that monitor's

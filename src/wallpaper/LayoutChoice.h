@@ -4,7 +4,7 @@
 
 namespace vernoa {
 
-// The choice of the "表示位置" group, stored as Align. None: no option chosen yet.
+// The choice of the "表示位置" group, as the settings file stores it. None: no option chosen yet.
 enum class LayoutMode
 {
     None = 0,
@@ -29,11 +29,11 @@ enum class RenderMode
 // the known ones is legal there and simply draws nothing.
 struct LayoutChoice
 {
-    int layoutMode = 0;      // LayoutMode (Align)
+    int layoutMode = 0;      // LayoutMode
     bool keepAspect = false; // "縦横比を維持" (Check5): enlarge keeps the aspect ratio
-    int largeMode = 0; // LargeMode: 1 "中央", 2 "並べて", 3 "拡大", for pictures at or above
-    int smallMode = 0; // SmallMode: the same choice for pictures below the threshold
-    int threshold = 0; // Size: whole percent, 0 to 100
+    int largeMode = 0;       // 1 "中央", 2 "並べて", 3 "拡大", for pictures at or above
+    int smallMode = 0;       // the same choice for pictures below the threshold
+    int threshold = 0;       // the threshold: whole percent, 0 to 100
 };
 
 // True when the automatic layout counts the picture as large: m = the smaller of W0 / W1 and

@@ -4,7 +4,6 @@
 #include "platform/NativeFiles.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -41,6 +40,12 @@ public:
     bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_file.seek(pos); }
 
     bool ranOut() const { return m_ranOut; }
+    // What Qt said when the file itself could not be opened; empty when it said nothing (a
+    // folder or a FIFO is refused before Qt is asked).
+    QString fileError() const
+    {
+        return m_file.error() == QFileDevice::NoError ? QString() : m_file.errorString();
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -120,6 +125,7 @@ void PictureLoader::readHeader()
     m_file = std::make_unique<WatchedFile>(m_path);
     if (!m_file->open(QIODevice::ReadOnly)) {
         m_problem = PictureProblem::CannotOpen;
+        m_systemText = m_file->fileError();
         return;
     }
     if (m_file->size() == 0) {
@@ -132,6 +138,7 @@ void PictureLoader::readHeader()
     m_reader->setAutoTransform(true);
     if (!m_reader->canRead()) {
         m_problem = PictureProblem::NotAPicture;
+        m_systemText = m_reader->errorString();
         return;
     }
     m_format = m_reader->format();
@@ -215,6 +222,7 @@ SourcePicture PictureLoader::read(QRect region, QSize outputSize)
         out.image = m_reader->read();
         if (out.image.isNull() || out.image.size().isEmpty()) {
             m_problem = PictureProblem::Damaged;
+            m_systemText = m_reader->errorString();
             return {};
         }
         m_storedSize = out.image.size();
@@ -260,6 +268,7 @@ SourcePicture PictureLoader::read(QRect region, QSize outputSize)
         return {};
     }
     if (out.image.isNull()) {
+        m_systemText = m_reader->errorString();
         switch (m_reader->error()) {
         case QImageReader::FileNotFoundError:
             m_problem = PictureProblem::Missing;
@@ -279,40 +288,6 @@ SourcePicture PictureLoader::read(QRect region, QSize outputSize)
     out.size = upright;
     out.region = region;
     return out;
-}
-
-QString PictureLoader::problemText(PictureProblem problem, const QString& path)
-{
-    QString reason;
-    switch (problem) {
-    case PictureProblem::None:
-        return {};
-    case PictureProblem::Missing:
-        reason = QStringLiteral("ファイルが見つかりません。");
-        break;
-    case PictureProblem::CannotOpen:
-        reason = QStringLiteral("ファイルを開けません。");
-        break;
-    case PictureProblem::Empty:
-        reason = QStringLiteral("ファイルが空です。");
-        break;
-    case PictureProblem::NotAPicture:
-        reason = QStringLiteral("画像ではないか、対応していない形式です。");
-        break;
-    case PictureProblem::Damaged:
-        reason = QStringLiteral("画像のデータが壊れています。");
-        break;
-    case PictureProblem::Truncated:
-        reason = QStringLiteral("ファイルが途中で切れています。");
-        break;
-    case PictureProblem::ZeroSize:
-        reason = QStringLiteral("画像の幅または高さが 0 です。");
-        break;
-    case PictureProblem::TooLarge:
-        reason = QStringLiteral("画像が大きすぎます。");
-        break;
-    }
-    return QStringLiteral("画像を読み込めません: %1\n%2").arg(QFileInfo(path).fileName(), reason);
 }
 
 } // namespace vernoa

@@ -56,6 +56,9 @@ public:
     PictureLoader& operator=(const PictureLoader&) = delete;
 
     PictureProblem problem() const { return m_problem; }
+    // Qt's own words about the problem (the file's or the image reader's error), where it gave
+    // any; for logs: the user's message is made from problem() (texts::pictureProblem).
+    QString systemText() const { return m_systemText; }
     // W0 × H0: the picture's own size, upright. Invalid when the header could not be read.
     QSize size() const;
     // The format found in the content ("jpeg", "bmp", "gif", "png", …), whatever the suffix.
@@ -65,10 +68,6 @@ public:
     // region's own size). Decoding once per loader; on failure problem() says why and the
     // result's image is null.
     SourcePicture read(QRect region = {}, QSize outputSize = {});
-
-    // The text shown to the user: "画像を読み込めません: <file name>" and the reason on a second
-    // line.
-    static QString problemText(PictureProblem problem, const QString& path);
 
 private:
     void readHeader();
@@ -80,6 +79,7 @@ private:
     std::unique_ptr<WatchedFile> m_file;
     std::unique_ptr<QImageReader> m_reader; // declared after m_file: destroyed before it
     PictureProblem m_problem = PictureProblem::None;
+    QString m_systemText;
     QByteArray m_format;
     QSize m_storedSize; // as stored in the file, before the orientation
     int m_transformation = 0;

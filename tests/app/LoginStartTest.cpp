@@ -40,7 +40,7 @@ TEST(XdgAutostart, OnWritesTheEntryAndOffRemovesIt)
     EXPECT_FALSE(autostart.isEnabled());
 
     const LoginStart::Result on = autostart.setEnabled(true);
-    EXPECT_TRUE(on.ok()) << on.reason.toStdString();
+    EXPECT_TRUE(on.ok()) << on.systemText.toStdString();
     EXPECT_EQ(on.where, entry);
     EXPECT_TRUE(autostart.isEnabled());
     EXPECT_EQ(execLine(entry), QStringLiteral("\"/usr/bin/vernoa\""));
@@ -108,8 +108,8 @@ TEST(XdgAutostart, APathTheEntryCannotHoldIsRefusedNotWritten)
     QTemporaryDir config;
     XdgAutostart autostart(config.path(), QStringLiteral("/tmp/two\nlines/vernoa"));
     const LoginStart::Result result = autostart.setEnabled(true);
-    EXPECT_EQ(result.status, LoginStart::Status::Failed);
-    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_EQ(result.code, LoginStart::Status::Failed);
+    EXPECT_FALSE(result.systemText.isEmpty());
     EXPECT_FALSE(QFile::exists(autostart.entryPath()));
 }
 
@@ -130,8 +130,8 @@ TEST(XdgAutostart, AProgramPathThatIsNotUtf8IsRefusedNotWritten)
         QTemporaryDir config;
         XdgAutostart autostart(config.path(), c.path);
         const LoginStart::Result result = autostart.setEnabled(true);
-        EXPECT_EQ(result.status, LoginStart::Status::Failed) << c.what;
-        EXPECT_FALSE(result.reason.isEmpty()) << c.what;
+        EXPECT_EQ(result.code, LoginStart::Status::Failed) << c.what;
+        EXPECT_FALSE(result.systemText.isEmpty()) << c.what;
         EXPECT_FALSE(QFile::exists(autostart.entryPath())) << c.what;
         EXPECT_FALSE(autostart.isEnabled()) << c.what;
         EXPECT_TRUE(XdgAutostart::entryText(c.path).isEmpty()) << c.what;
@@ -151,7 +151,7 @@ TEST(XdgAutostart, AFolderThatCannotBeWrittenIsAFailureWithItsReason)
     blocker.close();
     XdgAutostart autostart(config.path(), QStringLiteral("/usr/bin/vernoa"));
     const LoginStart::Result result = autostart.setEnabled(true);
-    EXPECT_EQ(result.status, LoginStart::Status::Failed);
+    EXPECT_EQ(result.code, LoginStart::Status::Failed);
     EXPECT_EQ(result.where, autostart.entryPath());
     EXPECT_FALSE(autostart.isEnabled());
 }

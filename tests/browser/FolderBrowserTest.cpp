@@ -1,6 +1,7 @@
 #include "browser/FolderBrowser.h"
 #include "platform/NativeFiles.h"
 #include "support/FakeVolumes.h"
+#include "texts/AppTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,8 +128,9 @@ TEST(FolderBrowser, AFolderWhoseNameIsNotUtf8IsListedAndOpensWithItsPictures)
     FakeVolumes volumes;
     volumes.list = {{"/", "/"}};
     FolderBrowser browser(volumes);
-    QString error;
-    ASSERT_TRUE(browser.setFolder(wallpapers, &error)) << error.toStdString();
+    FolderBrowser::Problem problem;
+    ASSERT_TRUE(browser.setFolder(wallpapers, &problem))
+        << texts::folderProblem(problem).toStdString();
     EXPECT_EQ(browser.folder(), wallpapers);
     EXPECT_EQ(browser.files(), QStringList{"a.bmp"});
     QFile picture;
@@ -192,8 +194,9 @@ TEST(FolderBrowser, FolderChangesReloadTheList)
     EXPECT_EQ(browser.count(), 0);
 
     // A folder that is gone changes nothing and says so.
-    QString error;
-    EXPECT_FALSE(browser.setFolder(dir.filePath("gone"), &error));
+    FolderBrowser::Problem problem;
+    EXPECT_FALSE(browser.setFolder(dir.filePath("gone"), &problem));
+    const QString error = texts::folderProblem(problem);
     EXPECT_EQ(browser.folder(), dir.filePath("empty"));
     EXPECT_TRUE(error.contains("gone"));
 }

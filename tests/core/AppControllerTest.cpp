@@ -43,10 +43,10 @@ TEST(AppController, FirstRunShowsTheWindowAndMakesTheWallpaperFile)
     EXPECT_EQ(rig.controller->settings().nowWallPaper, -1);
     EXPECT_EQ(rig.controller->settings().top, 1935);
     EXPECT_EQ(rig.controller->settings().left, 2647.5);
-    EXPECT_EQ(m.changeOrder, 1);
-    EXPECT_EQ(rig.controller->options().layout(), 1);
-    EXPECT_EQ(rig.controller->options().largeMode(), 3);
-    EXPECT_EQ(rig.controller->options().smallMode(), 2);
+    EXPECT_EQ(m.changeOrder, ChangeOrder::Ascending);
+    EXPECT_EQ(rig.controller->options().layout(), LayoutMode::Centre);
+    EXPECT_EQ(rig.controller->options().largeMode(), SizeMode::Enlarge);
+    EXPECT_EQ(rig.controller->options().smallMode(), SizeMode::Tile);
     EXPECT_EQ(m.resolutionText, "現在の解像度 : 1024X768   24ビット");
     EXPECT_EQ(rig.controller->schedule().remainingText(), "--時間--分--秒");
     EXPECT_EQ(rig.controller->schedule().nextChangeText(), "--:--:--"); // the timer is off
@@ -116,10 +116,10 @@ TEST(AppController, ALaterRunRestoresTheStoredValuesAndStaysHidden)
     const MainModel& m = rig.controller->model();
     EXPECT_FALSE(m.windowVisible);
     EXPECT_EQ(rig.controller->settings().changeTimer, "5");
-    EXPECT_EQ(m.changeOrder, 3);
-    EXPECT_EQ(rig.controller->options().layout(), 4);
-    EXPECT_EQ(rig.controller->options().largeMode(), 1);
-    EXPECT_EQ(rig.controller->options().smallMode(), 3);
+    EXPECT_EQ(m.changeOrder, ChangeOrder::Random);
+    EXPECT_EQ(rig.controller->options().layout(), LayoutMode::Automatic);
+    EXPECT_EQ(rig.controller->options().largeMode(), SizeMode::Centre);
+    EXPECT_EQ(rig.controller->options().smallMode(), SizeMode::Enlarge);
     EXPECT_EQ(rig.controller->options().chosenBackColor(), ColorValue::fromRgb(255, 0, 0));
     EXPECT_EQ(rig.controller->settings().top, 300);
     EXPECT_EQ(rig.controller->settings().left, 450.5);
@@ -160,15 +160,15 @@ TEST(AppController, OutOfRangeValuesNeverStopTheStart)
     rig.controller->load();
     const MainModel& m = rig.controller->model();
     EXPECT_EQ(rig.controller->settings().nowWallPaper, -1);
-    EXPECT_EQ(m.changeOrder, 1);
-    EXPECT_EQ(rig.controller->options().layout(), 1);
+    EXPECT_EQ(m.changeOrder, ChangeOrder::Ascending);
+    EXPECT_EQ(rig.controller->options().layout(), LayoutMode::Centre);
     EXPECT_EQ(rig.controller->settings().enableTimer, 0);
     EXPECT_EQ(rig.controller->options().chosenBackColor(),
               ColorValue::fromRgb(0, 0, 0));                             // "junk" reads as 0
     EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor); // no colour of one's own
     EXPECT_EQ(rig.controller->settings().size, 35);
-    EXPECT_EQ(rig.controller->options().largeMode(), 3);
-    EXPECT_EQ(rig.controller->options().smallMode(), 2);
+    EXPECT_EQ(rig.controller->options().largeMode(), SizeMode::Enlarge);
+    EXPECT_EQ(rig.controller->options().smallMode(), SizeMode::Tile);
     EXPECT_EQ(rig.controller->settings().key, "F12");
     EXPECT_EQ(rig.controller->settings().ctrl, 1);
 }
@@ -331,7 +331,7 @@ TEST(AppController, TheRotationWalksTheListAndANewFolderStartsAFreshCycle)
     rig.controller->advanceSelection();
     EXPECT_EQ(rig.controller->settings().nowWallPaper, 0);
 
-    rig.controller->setControl(SettingKey::ChangeMode, std::int16_t{3});
+    rig.controller->setChangeOrder(ChangeOrder::Random);
     rig.controller->advanceSelection();
     const auto& flags = rig.controller->browser().rotation().usedFlags();
     EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 1);
@@ -362,9 +362,9 @@ TEST(AppController, LayoutOptionsEnableTheControlsThatMakeSense)
     for (const auto& c : cases) {
         Rig rig;
         rig.controller->load();
-        rig.controller->setControl(SettingKey::LargeMode, static_cast<std::int16_t>(c.large));
-        rig.controller->setControl(SettingKey::SmallMode, static_cast<std::int16_t>(c.small));
-        rig.controller->setControl(SettingKey::Align, static_cast<std::int16_t>(c.layout));
+        rig.controller->setLargeMode(static_cast<SizeMode>(c.large));
+        rig.controller->setSmallMode(static_cast<SizeMode>(c.small));
+        rig.controller->setLayout(static_cast<LayoutMode>(c.layout));
         EXPECT_EQ(rig.controller->options().backColorEnabled(), c.back)
             << c.layout << c.large << c.small;
         EXPECT_EQ(rig.controller->options().keepAspectEnabled(), c.aspect)
@@ -393,24 +393,24 @@ TEST(AppController, TheChosenColourIsInEffectOnlyWhereTheScreenStaysUncovered)
     EXPECT_EQ(rig.controller->settings().backColor, red);
 
     // Tiling covers the screen: the box is off (still checked), no swatch, the desktop colour.
-    rig.controller->setControl(SettingKey::Align, std::int16_t{2});
+    rig.controller->setLayout(LayoutMode::Tile);
     EXPECT_FALSE(rig.controller->options().backColorEnabled());
     EXPECT_EQ(rig.controller->settings().newBackColor, 1);
     EXPECT_FALSE(rig.controller->options().swatchVisible());
     EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
     // Back to centre: the chosen colour returns.
-    rig.controller->setControl(SettingKey::Align, std::int16_t{1});
+    rig.controller->setLayout(LayoutMode::Centre);
     EXPECT_TRUE(rig.controller->options().swatchVisible());
     EXPECT_EQ(rig.controller->settings().backColor, red);
 
     // Automatic with centre for both sizes disables the box; enlarging one enables it, but the
     // swatch waits for the next click on a layout or on the box.
-    rig.controller->setControl(SettingKey::LargeMode, std::int16_t{1});
-    rig.controller->setControl(SettingKey::SmallMode, std::int16_t{1});
-    rig.controller->setControl(SettingKey::Align, std::int16_t{4});
+    rig.controller->setLargeMode(SizeMode::Centre);
+    rig.controller->setSmallMode(SizeMode::Centre);
+    rig.controller->setLayout(LayoutMode::Automatic);
     EXPECT_FALSE(rig.controller->options().backColorEnabled());
     EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
-    rig.controller->setControl(SettingKey::LargeMode, std::int16_t{3});
+    rig.controller->setLargeMode(SizeMode::Enlarge);
     EXPECT_TRUE(rig.controller->options().backColorEnabled());
     EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
     rig.controller->clickBackColor(true);
@@ -435,7 +435,7 @@ TEST(AppController, TheThresholdFieldAndScrollBarStayEqual)
     }
     Rig rig;
     rig.controller->load();
-    rig.controller->setControl(SettingKey::Size, std::int16_t{81});
+    rig.controller->setThreshold(81);
     EXPECT_EQ(rig.controller->options().thresholdText(), "81");
 }
 
@@ -557,7 +557,7 @@ TEST(AppController, AFailedChangeIsShownWithoutABoxAndTheScheduleGoesOn)
               ScheduleTexts::timeText(11.0 / 24)); // no retry every second
 
     // The desktop refuses: said, not boxed; the next good change clears it.
-    rig.desktop.answer = WallpaperResult::unsupported("none", "壁紙を設定できません。");
+    rig.desktop.answer = WallpaperResult::unsupported("none", WallpaperFailure::XfconfBusMissing);
     rig.controller->changeNow();
     EXPECT_TRUE(rig.controller->change().problem().contains("壁紙を設定できません。"));
     EXPECT_TRUE(rig.controller->change().problem().contains("WallPaper.bmp"));
@@ -612,7 +612,7 @@ TEST(AppController, TheTimerChangesWhenDueAndTheIntervalFieldCorrectsItself)
     EXPECT_EQ(rig.controller->settings().changeTimer, "1"); // below 1 becomes 1
     EXPECT_EQ(rig.controller->schedule().icon(), TimerIcon::On);
 
-    rig.controller->setControl(SettingKey::ChangeTimer, QString("10"));
+    rig.controller->setIntervalText(QString("10"));
     EXPECT_EQ(rig.controller->schedule().spinnerValue(), 10);
     rig.clock.moment = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 30));
     rig.controller->schedule().tick();
@@ -703,7 +703,7 @@ TEST(AppController, TheChosenColourIsKeptWhileALayoutCoversTheScreen)
     Rig rig;
     rig.writeSettings("[Main]\nAlign=1\nNewBackColor=1\nBackColor=255\n");
     rig.controller->load();
-    rig.controller->setControl(SettingKey::Align, std::int16_t{2});
+    rig.controller->setLayout(LayoutMode::Tile);
     EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
     rig.controller->endBySystem();
     EXPECT_EQ(rig.stored("Main", "BackColor"), "255");
@@ -712,7 +712,7 @@ TEST(AppController, TheChosenColourIsKeptWhileALayoutCoversTheScreen)
     rig.rebuild();
     rig.controller->load();
     EXPECT_EQ(rig.controller->options().backColor(), kDefaultBackColor);
-    rig.controller->setControl(SettingKey::Align, std::int16_t{1});
+    rig.controller->setLayout(LayoutMode::Centre);
     EXPECT_EQ(rig.controller->options().backColor(), ColorValue::fromRgb(255, 0, 0));
 }
 

@@ -41,14 +41,14 @@ TEST(AppSettings, WithoutAFileEveryKeyHasItsDefault)
     EXPECT_EQ(s.changeOnRun, 0);
     EXPECT_EQ(s.changeOnExit, 0);
     EXPECT_EQ(s.enableTimer, 0);
-    EXPECT_EQ(s.changeMode, 1);
-    EXPECT_EQ(s.align, 1);
+    EXPECT_EQ(s.changeMode, ChangeOrder::Ascending);
+    EXPECT_EQ(s.align, LayoutMode::Centre);
     EXPECT_EQ(s.saveAspect, 1);
     EXPECT_EQ(s.newBackColor, 0);
     EXPECT_EQ(s.backColor, kDefaultBackColor);
     EXPECT_EQ(s.size, 35);
-    EXPECT_EQ(s.largeMode, 3);
-    EXPECT_EQ(s.smallMode, 2);
+    EXPECT_EQ(s.largeMode, SizeMode::Enlarge);
+    EXPECT_EQ(s.smallMode, SizeMode::Tile);
     EXPECT_EQ(s.top, 1935);
     EXPECT_EQ(s.left, 2647);
     EXPECT_EQ(s.key, "F12");
@@ -62,38 +62,38 @@ TEST(AppSettings, StoredTextsConvertByTheNumberRules)
 {
     const struct
     {
-        SettingKey key;
+        SettingMember member;
         const char* stored;
         SettingValue expected;
         bool valid;
     } cases[] = {
-        {SettingKey::ChangeMode, "2.5", std::int16_t{2}, true},
-        {SettingKey::ChangeMode, "3.5", std::int16_t{4}, false},
-        {SettingKey::ChangeMode, "x2", std::int16_t{0}, false},
-        {SettingKey::ChangeMode, "70000", std::int16_t{1}, true}, // too big: the default
-        {SettingKey::Align, "7", std::int16_t{7}, false},
-        {SettingKey::NowWallPaper, "-1", std::int16_t{-1}, true},
-        {SettingKey::NowWallPaper, "4 pictures", std::int16_t{4}, true},
-        {SettingKey::Size, "101", std::int16_t{101}, false},
-        {SettingKey::Size, "", std::int16_t{0}, true},
-        {SettingKey::EnableTimer, "2", std::int16_t{2}, false},
-        {SettingKey::BackColor, "-2147483647", std::int32_t{-2147483647}, true},
-        {SettingKey::BackColor, "255", std::int32_t{255}, true},
-        {SettingKey::BackColor, "99999999999", kDefaultBackColor.toSigned(), true},
-        {SettingKey::Top, "1935.5", 1935.5, true},
-        {SettingKey::Top, "-5", -5.0, true},
-        {SettingKey::Top, "999999999999999999999999999999999999999999999", 1935.0, true},
-        {SettingKey::ChangeTimer, "2.5", QString("2.5"), true},
-        {SettingKey::Key, "", QString(), false},
+        {&AppSettings::changeMode, "2.5", std::int16_t{2}, true},
+        {&AppSettings::changeMode, "3.5", std::int16_t{4}, false},
+        {&AppSettings::changeMode, "x2", std::int16_t{0}, false},
+        {&AppSettings::changeMode, "70000", std::int16_t{1}, true}, // too big: the default
+        {&AppSettings::align, "7", std::int16_t{7}, false},
+        {&AppSettings::nowWallPaper, "-1", std::int16_t{-1}, true},
+        {&AppSettings::nowWallPaper, "4 pictures", std::int16_t{4}, true},
+        {&AppSettings::size, "101", std::int16_t{101}, false},
+        {&AppSettings::size, "", std::int16_t{0}, true},
+        {&AppSettings::enableTimer, "2", std::int16_t{2}, false},
+        {&AppSettings::backColor, "-2147483647", std::int32_t{-2147483647}, true},
+        {&AppSettings::backColor, "255", std::int32_t{255}, true},
+        {&AppSettings::backColor, "99999999999", kDefaultBackColor.toSigned(), true},
+        {&AppSettings::top, "1935.5", 1935.5, true},
+        {&AppSettings::top, "-5", -5.0, true},
+        {&AppSettings::top, "999999999999999999999999999999999999999999999", 1935.0, true},
+        {&AppSettings::changeTimer, "2.5", QString("2.5"), true},
+        {&AppSettings::key, "", QString(), false},
     };
     for (const auto& c : cases) {
         RecordingSettingsStore store;
-        const SettingEntry& entry = settingEntry(c.key);
-        store.stored[QString(entry.section) + "/" + entry.name] = QString::fromUtf8(c.stored);
+        const SettingRow& row = settingRow(c.member);
+        store.stored[QString(row.section) + "/" + row.name] = QString::fromUtf8(c.stored);
         const SettingValue v =
-            readSetting(store, c.key, AppSettings::defaultText(c.key, someDefaults()));
-        EXPECT_EQ(v, c.expected) << entry.name << "=" << c.stored;
-        EXPECT_EQ(isValidSetting(c.key, v), c.valid) << entry.name << "=" << c.stored;
+            readSetting(store, row, AppSettings::defaultText(row, someDefaults()));
+        EXPECT_EQ(v, c.expected) << row.name << "=" << c.stored;
+        EXPECT_EQ(isValidSetting(row, v), c.valid) << row.name << "=" << c.stored;
     }
 }
 
@@ -107,15 +107,16 @@ TEST(AppSettings, APositionReadsBackAsWritten)
         {2647.5, "2647.5"},   {1935, "1935"},         {300000, "300000"},
         {-300000, "-300000"}, {12345678, "12345678"}, {1e7, "10000000"},
     };
-    const std::pair<SettingKey, QString> places[] = {{SettingKey::Top, "Position/Top"},
-                                                     {SettingKey::Left, "Position/Left"}};
+    const std::pair<SettingMember, QString> places[] = {{&AppSettings::top, "Position/Top"},
+                                                        {&AppSettings::left, "Position/Left"}};
     for (const auto& c : cases) {
-        for (const auto& [key, place] : places) {
+        for (const auto& [member, place] : places) {
             SCOPED_TRACE(place.toStdString() + "=" + c.text);
+            const SettingRow& row = settingRow(member);
             RecordingSettingsStore store;
-            ASSERT_TRUE(writeSetting(store, key, c.position));
+            ASSERT_TRUE(writeSetting(store, row, c.position));
             EXPECT_EQ(store.stored.value(place).toStdString(), c.text);
-            EXPECT_EQ(readSetting(store, key, AppSettings::defaultText(key, someDefaults())),
+            EXPECT_EQ(readSetting(store, row, AppSettings::defaultText(row, someDefaults())),
                       SettingValue(c.position));
         }
     }
@@ -127,6 +128,72 @@ TEST(AppSettings, ReadsAndWritesEveryKeyInTableOrder)
     AppSettings::read(store, someDefaults()).write(store);
     EXPECT_EQ(store.reads, test::kSettingsOrder);
     EXPECT_EQ(store.writes, test::kSettingsOrder);
+}
+
+TEST(AppSettings, EachMemberHasOneRowAndEachRowItsOwnPlaceInTheFile)
+{
+    QStringList places;
+    for (const SettingRow& row : settingTable()) {
+        EXPECT_EQ(&settingRow(row.member), &row) << row.name;
+        places << QString(row.section) + "/" + row.name;
+    }
+    EXPECT_EQ(places, test::kSettingsOrder);
+}
+
+TEST(AppSettings, EveryDefaultIsAValueTheProgramCanUse)
+{
+    for (const SettingRow& row : settingTable()) {
+        const QString text = AppSettings::defaultText(row, someDefaults());
+        EXPECT_TRUE(isValidSetting(row, convertSetting(row, text)))
+            << row.name << "=" << text.toStdString();
+    }
+}
+
+TEST(AppSettings, AStoredValueTheProgramCannotUseReadsAsItsDefault)
+{
+    RecordingSettingsStore store;
+    store.stored = {
+        {"Main/NowWallPaper", "-2"}, {"Main/ChangeOnRun", "2"}, {"Main/ChangeMode", "4"},
+        {"Main/Align", "0"},         {"Main/SaveAspect", "-1"}, {"Auto/Size", "101"},
+        {"Auto/LargeMode", "7"},     {"Auto/SmallMode", "0"},   {"HotKey/Key", ""},
+        {"HotKey/Ctrl", "5"},        {"HotKey/Enabled", "1"},   {"Main/EnableTimer", "1"},
+    };
+    const AppSettings s = AppSettings::read(store, someDefaults());
+    EXPECT_EQ(s.nowWallPaper, -1);
+    EXPECT_FALSE(s.changeOnRun);
+    EXPECT_EQ(s.changeMode, ChangeOrder::Ascending);
+    EXPECT_EQ(s.align, LayoutMode::Centre);
+    EXPECT_TRUE(s.saveAspect);
+    EXPECT_EQ(s.size, 35);
+    EXPECT_EQ(s.largeMode, SizeMode::Enlarge);
+    EXPECT_EQ(s.smallMode, SizeMode::Tile);
+    EXPECT_EQ(s.key, "F12");
+    EXPECT_TRUE(s.ctrl);
+    // The usable ones stay as stored.
+    EXPECT_TRUE(s.enabled);
+    EXPECT_TRUE(s.enableTimer);
+}
+
+TEST(AppSettings, FlagsAndModesAreWrittenAsTheirNumbers)
+{
+    AppSettings s(someDefaults());
+    s.changeOnRun = true;
+    s.shift = true;
+    s.ctrl = false;
+    s.changeMode = ChangeOrder::Random;
+    s.align = LayoutMode::Automatic;
+    s.largeMode = SizeMode::Centre;
+    s.smallMode = SizeMode::Enlarge;
+    RecordingSettingsStore store;
+    ASSERT_TRUE(s.write(store));
+    EXPECT_EQ(store.stored.value("Main/ChangeOnRun"), "1");
+    EXPECT_EQ(store.stored.value("HotKey/Shift"), "1");
+    EXPECT_EQ(store.stored.value("HotKey/Ctrl"), "0");
+    EXPECT_EQ(store.stored.value("Main/ChangeMode"), "3");
+    EXPECT_EQ(store.stored.value("Main/Align"), "4");
+    EXPECT_EQ(store.stored.value("Auto/LargeMode"), "1");
+    EXPECT_EQ(store.stored.value("Auto/SmallMode"), "3");
+    EXPECT_EQ(AppSettings::read(store, someDefaults()).changeMode, ChangeOrder::Random);
 }
 
 TEST(AppSettings, AFirstWriteMakesTheFileByteForByte)

@@ -14,9 +14,9 @@ LayoutOptions startedWith(int align, int large, int small, bool newBackColor)
     LayoutOptions o;
     o.setBackColorChecked(newBackColor);
     o.setChosenBackColor(kGreen);
-    o.selectLayout(static_cast<std::int16_t>(align));
-    o.selectLargeMode(static_cast<std::int16_t>(large));
-    o.selectSmallMode(static_cast<std::int16_t>(small));
+    o.selectLayout(static_cast<LayoutMode>(align));
+    o.selectLargeMode(static_cast<SizeMode>(large));
+    o.selectSmallMode(static_cast<SizeMode>(small));
     return o;
 }
 } // namespace
@@ -54,27 +54,29 @@ TEST(LayoutOptions, EveryStoredCombinationStartsWithTheRightColourAndEnabledStat
 TEST(LayoutOptions, TheSwatchFollowsClicksOnTheLayoutAndTheBoxButNotOnTheSubChoices)
 {
     LayoutOptions o;
-    o.selectLayout(1);
+    o.selectLayout(LayoutMode::Centre);
     o.clickBackColor(true);
     o.setChosenBackColor(kGreen);
     EXPECT_EQ(o.backColor(), kGreen);
 
-    o.selectLayout(2); // tiles cover the screen
+    o.selectLayout(LayoutMode::Tile); // tiles cover the screen
     EXPECT_FALSE(o.backColorEnabled());
     EXPECT_TRUE(o.backColorChecked()); // the mark stays
     EXPECT_EQ(o.backColor(), kDefaultBackColor);
     EXPECT_FALSE(o.swatchVisible());
 
-    o.selectLayout(4); // automatic with "拡大" for large pictures: a colour again
+    o.selectLayout(
+        LayoutMode::Automatic); // automatic with "拡大" for large pictures: a colour again
     EXPECT_EQ(o.backColor(), kGreen);
-    o.selectLargeMode(1); // no sub-choice enlarges any more: the box is off, the swatch stays
+    o.selectLargeMode(
+        SizeMode::Centre); // no sub-choice enlarges any more: the box is off, the swatch stays
     EXPECT_FALSE(o.backColorEnabled());
     EXPECT_EQ(o.backColor(), kGreen);
     EXPECT_TRUE(o.swatchVisible());
 
     // A click on the box runs its rule even when the mark does not change; setting it to what
     // it holds does not.
-    o.selectLayout(1);
+    o.selectLayout(LayoutMode::Centre);
     o.setBackColorChecked(true);
     EXPECT_EQ(o.backColor(), kGreen);
     o.clickBackColor(false);

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ChangeSchedule schedule([] { return QDateTime::currentDateTime(); });
+    ChangeSchedule schedule([] { return QDateTime::currentDateTime(); }, QStringLiteral("10"));
     TrayIcon tray;
     QWidget window;
     window.setWindowTitle(QStringLiteral("Vernoa tray probe window"));

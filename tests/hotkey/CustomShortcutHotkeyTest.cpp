@@ -14,6 +14,7 @@
 #include "platform/hotkey/CustomShortcutHotkey.h"
 #include "platform/hotkey/GlobalHotkeyFactory.h"
 #include "support/LiveTools.h"
+#include "texts/HotkeyTexts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -263,7 +264,7 @@ TEST_P(CustomShortcut, RegisteringAddsOneEntryAfterTheUsersOwnAndReleasingTakesI
     ASSERT_TRUE(h->isSupported());
 
     const HotkeyResult r = h->registerHotkey(kVkF12, M::Control);
-    ASSERT_EQ(r.outcome, HotkeyOutcome::Registered) << r.reason.toStdString();
+    ASSERT_EQ(r.code, HotkeyOutcome::Registered) << texts::hotkeyRefusal(r).toStdString();
     EXPECT_TRUE(h->isRegistered());
     const QStringList withOurs = list();
     ASSERT_EQ(withOurs.size(), 3) << ::testing::PrintToString(withOurs);
@@ -314,7 +315,7 @@ TEST_P(CustomShortcut, AnEntryWithVernoasCommandAtAnotherPlaceIsVernoas)
     auto h = hotkey();
     // Its own binding is no conflict: it is the same shortcut.
     const HotkeyResult r = h->registerHotkey(kVkF12, M::Control);
-    ASSERT_TRUE(r.ok()) << r.reason.toStdString();
+    ASSERT_TRUE(r.ok()) << texts::hotkeyRefusal(r).toStdString();
     EXPECT_EQ(list(), QStringList{made} + user);
     EXPECT_EQ(shortcut(made), ours(QStringLiteral("<Control>F12")));
 }
@@ -336,10 +337,11 @@ TEST_P(CustomShortcut, ACombinationTheDesktopUsesIsTakenWithTheKeysName)
 
     auto h = hotkey();
     const HotkeyResult r = h->registerHotkey(kVkW, M::Control | M::Alt);
-    EXPECT_EQ(r.outcome, HotkeyOutcome::Taken);
-    EXPECT_EQ(r.reason, QStringLiteral("Ctrl+Alt+W はデスクトップのショートカット「%1」がすでに"
-                                       "使っています。別の組み合わせを選んでください。")
-                            .arg(summary));
+    EXPECT_EQ(r.code, HotkeyOutcome::Taken);
+    EXPECT_EQ(texts::hotkeyRefusal(r),
+              QStringLiteral("Ctrl+Alt+W はデスクトップのショートカット「%1」がすでに"
+                             "使っています。別の組み合わせを選んでください。")
+                  .arg(summary));
     EXPECT_FALSE(h->isRegistered());
     EXPECT_EQ(list(), user);
 
@@ -359,9 +361,10 @@ TEST_P(CustomShortcut, ACombinationAnotherCustomShortcutHoldsIsTakenWithItsName)
 
     auto h = hotkey();
     const HotkeyResult r = h->registerHotkey('S', M::Control | M::Shift);
-    EXPECT_EQ(r.outcome, HotkeyOutcome::Taken);
-    EXPECT_EQ(r.reason, QStringLiteral("Ctrl+Shift+S はデスクトップのショートカット「画面を撮る」"
-                                       "がすでに使っています。別の組み合わせを選んでください。"));
+    EXPECT_EQ(r.code, HotkeyOutcome::Taken);
+    EXPECT_EQ(texts::hotkeyRefusal(r),
+              QStringLiteral("Ctrl+Shift+S はデスクトップのショートカット「画面を撮る」"
+                             "がすでに使っています。別の組み合わせを選んでください。"));
     EXPECT_EQ(list(), user + QStringList{cleared});
     EXPECT_TRUE(h->registerHotkey(kVkF12, M::Control).ok());
 }
@@ -377,7 +380,7 @@ TEST_P(CustomShortcut, ATakenCombinationLeavesNoEntryOfVernoasBehind)
     auto h = hotkey();
     ASSERT_TRUE(h->registerHotkey(kVkF12, M::Control).ok());
     const HotkeyResult r = h->registerHotkey('S', M::Control | M::Shift);
-    EXPECT_EQ(r.outcome, HotkeyOutcome::Taken);
+    EXPECT_EQ(r.code, HotkeyOutcome::Taken);
     EXPECT_FALSE(h->isRegistered());
     EXPECT_EQ(list(), user);
     EXPECT_EQ(shortcut(left), Shortcut{});
@@ -530,9 +533,10 @@ TEST_P(CustomShortcut, WithoutTheSchemasItSaysWhichIsMissing)
     CustomShortcutHotkey h(GetParam().desktop, kCommand, {m_backend, other});
     EXPECT_FALSE(h.isSupported());
     const HotkeyResult r = h.registerHotkey(kVkF12, M::Control);
-    EXPECT_EQ(r.outcome, HotkeyOutcome::Unsupported);
+    EXPECT_EQ(r.code, HotkeyOutcome::Unsupported);
     EXPECT_FALSE(h.isRegistered());
-    EXPECT_TRUE(r.reason.contains(QLatin1String(GetParam().listSchema))) << r.reason.toStdString();
+    EXPECT_TRUE(texts::hotkeyRefusal(r).contains(QLatin1String(GetParam().listSchema)))
+        << texts::hotkeyRefusal(r).toStdString();
     QProcessEnvironment env;
     env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), GetParam().desktop == Desktop::Gnome
                                                           ? QStringLiteral("GNOME")

@@ -19,7 +19,7 @@ public:
     };
 
     bool supported = true;
-    QString reason;
+    HotkeyReason unsupportedBecause = HotkeyReason::NoMechanism;
     std::deque<HotkeyResult> answers; // next answers of registerHotkey(); Registered when empty
     std::optional<int> nativeAnswer;  // what virtualKeyOfNativeKey() says
 
@@ -29,7 +29,10 @@ public:
 
     QString backendName() const override { return QStringLiteral("fake"); }
     bool isSupported() const override { return supported; }
-    QString unsupportedReason() const override { return supported ? QString() : reason; }
+    HotkeyResult unsupported() const override
+    {
+        return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(), unsupportedBecause);
+    }
 
     HotkeyResult registerHotkey(int virtualKey, HotkeyModifiers modifiers) override
     {

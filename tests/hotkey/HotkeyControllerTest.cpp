@@ -4,6 +4,7 @@
 #include "hotkey/HotkeyPrinters.h"
 
 #include "desktop/hotkey/HotkeyController.h"
+#include "texts/HotkeyTexts.h"
 
 #include <QSignalSpy>
 
@@ -333,8 +334,8 @@ TEST(OnOffRule, StartUpRestoresTheKeyAndBoxesBeforeTurningOn)
 
 struct FailureCase
 {
-    HotkeyOutcome outcome;
-    const char* reason;
+    HotkeyResult result;
+    const char* told; // what the user reads
 };
 
 class Refusal : public ::testing::TestWithParam<FailureCase>
@@ -345,8 +346,7 @@ TEST_P(Refusal, IsToldToTheUserAndTheBoxGoesBackOff)
 {
     const FailureCase& c = GetParam();
     FakeGlobalHotkey hotkey;
-    hotkey.answers.push_back(
-        HotkeyResult::refused(c.outcome, QStringLiteral("fake"), QString::fromUtf8(c.reason)));
+    hotkey.answers.push_back(c.result);
     HotkeyController controller(&hotkey);
     QSignalSpy failures(&controller, &HotkeyController::registrationFailed);
     QSignalSpy changes(&controller, &HotkeyController::changeRequested);
@@ -357,9 +357,9 @@ TEST_P(Refusal, IsToldToTheUserAndTheBoxGoesBackOff)
     EXPECT_FALSE(s.checked);
     EXPECT_TRUE(s.editable);
     EXPECT_FALSE(s.pending);
-    EXPECT_EQ(s.lastError, QString::fromUtf8(c.reason));
+    EXPECT_EQ(s.lastError, QString::fromUtf8(c.told));
     ASSERT_EQ(failures.count(), 1);
-    EXPECT_EQ(failures[0][0].toString(), QString::fromUtf8(c.reason));
+    EXPECT_EQ(failures[0][0].toString(), QString::fromUtf8(c.told));
     // Nothing was installed, so there is nothing to remove and nothing listens.
     EXPECT_EQ(hotkey.unregistrations, 0);
     hotkey.press();
@@ -372,12 +372,29 @@ TEST_P(Refusal, IsToldToTheUserAndTheBoxGoesBackOff)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, Refusal,
-    ::testing::Values(FailureCase{HotkeyOutcome::Taken,
-                                  "Ctrl+F12 はほかのプログラムがすでに使っています。"},
-                      FailureCase{HotkeyOutcome::Reserved, "Ctrl+Alt+F1 はシステムが使います。"},
-                      FailureCase{HotkeyOutcome::NoSuchKey, "このキーはありません。"},
-                      FailureCase{HotkeyOutcome::Unsupported, "このデスクトップでは使えません。"},
-                      FailureCase{HotkeyOutcome::Failed, "X サーバーが受け付けませんでした。"}));
+    ::testing::Values(
+        FailureCase{HotkeyResult::refused(HotkeyOutcome::Taken, QStringLiteral("fake"),
+                                          HotkeyReason::HeldByAnotherProgram,
+                                          QStringLiteral("Ctrl+F12")),
+                    "Ctrl+F12 はほかのプログラムがすでにホットキーとして使っています。"
+                    "別の組み合わせを選んでください。"},
+        FailureCase{HotkeyResult::refused(HotkeyOutcome::Reserved, QStringLiteral("fake"),
+                                          HotkeyReason::ReservedCombination,
+                                          QStringLiteral("Ctrl+Alt+F1")),
+                    "Ctrl+Alt+F1 はシステムが画面（仮想端末）の切り替えなどに使うため、ホットキーに"
+                    "できません。別の組み合わせを選んでください。"},
+        FailureCase{HotkeyResult::refused(HotkeyOutcome::NoSuchKey, QStringLiteral("fake"),
+                                          HotkeyReason::KeyNotOnKeyboard,
+                                          QStringLiteral("Ctrl+F12")),
+                    "Ctrl+F12 のキーがいまのキーボード配置にないため、ホットキーにできません。"
+                    "別のキーを選んでください。"},
+        FailureCase{HotkeyResult::refused(HotkeyOutcome::Unsupported, QStringLiteral("fake"),
+                                          HotkeyReason::NoXServer),
+                    "X サーバーに接続していないため、X11 のホットキーは使えません。"},
+        FailureCase{HotkeyResult::refused(HotkeyOutcome::Failed, QStringLiteral("fake"),
+                                          HotkeyReason::ServerRefusedGrab,
+                                          QStringLiteral("Ctrl+F12"), QStringLiteral("2")),
+                    "X サーバーが Ctrl+F12 の登録を受け付けませんでした（エラー 2）。"}));
 
 TEST(OnOffRule, AFieldWithoutAKeyIsToldInsteadOfRegistered)
 {
@@ -414,12 +431,17 @@ TEST(OnOffRule, APendingRegistrationStaysOnUntilTheDesktopAnswers)
 
 TEST(OnOffRule, AKeyLeftToTheUserIsToldOnceAndTheBoxStaysOn)
 {
-    const QString notice = QStringLiteral("デスクトップの設定で Ctrl+F12 を割り当ててください。");
+    const QString notice =
+        QStringLiteral("このデスクトップでは、ホットキーのキーをデスクトップの設定で割り当て"
+                       "ます。デスクトップの設定のキーボードショートカットで、「ヴェルノア」"
+                       "（Vernoa）の「壁紙を変更」に Ctrl+F12 を割り当ててください。割り当てると、"
+                       "ヴェルノアを起動し直さなくてもそのキーで壁紙を変更できます。");
+    const HotkeyResult awaiting = HotkeyResult::awaitingUser(
+        QStringLiteral("fake"), HotkeyReason::AssignInDesktopSettings, QStringLiteral("Ctrl+F12"));
     // The desktop says so at once, or as its later answer.
     for (const bool atOnce : {true, false}) {
         FakeGlobalHotkey hotkey;
-        hotkey.answers.push_back(atOnce ? HotkeyResult::awaitingUser(QStringLiteral("fake"), notice)
-                                        : HotkeyResult::pending(QStringLiteral("fake")));
+        hotkey.answers.push_back(atOnce ? awaiting : HotkeyResult::pending(QStringLiteral("fake")));
         HotkeyController controller(&hotkey);
         QSignalSpy notices(&controller, &HotkeyController::registrationNotice);
         QSignalSpy failures(&controller, &HotkeyController::registrationFailed);
@@ -427,7 +449,7 @@ TEST(OnOffRule, AKeyLeftToTheUserIsToldOnceAndTheBoxStaysOn)
 
         EXPECT_TRUE(controller.setEnabled(true));
         if (!atOnce)
-            hotkey.answer(HotkeyResult::awaitingUser(QStringLiteral("fake"), notice));
+            hotkey.answer(awaiting);
 
         ASSERT_EQ(notices.count(), 1) << atOnce;
         EXPECT_EQ(notices[0][0].toString(), notice);
@@ -492,8 +514,10 @@ TEST(OnOffRule, ALaterRefusalOrLossTurnsTheBoxOffAndTellsTheUser)
         QSignalSpy changes(&controller, &HotkeyController::changeRequested);
         ASSERT_TRUE(controller.setEnabled(true));
 
-        const QString reason = QStringLiteral("デスクトップで取り消されました。");
-        hotkey.answer(HotkeyResult::refused(HotkeyOutcome::Failed, QStringLiteral("fake"), reason));
+        const QString reason = QStringLiteral("Ctrl+F12 の登録はデスクトップで取り消されました。");
+        hotkey.answer(HotkeyResult::refused(HotkeyOutcome::Failed, QStringLiteral("fake"),
+                                            HotkeyReason::PortalCancelled,
+                                            QStringLiteral("Ctrl+F12")));
 
         EXPECT_FALSE(controller.state().checked);
         EXPECT_TRUE(controller.state().editable);
@@ -509,9 +533,9 @@ TEST(OnOffRule, ALaterRefusalOrLossTurnsTheBoxOffAndTellsTheUser)
 TEST(OnOffRule, TheChoiceToUseTheHotkeyOutlivesACombinationThatCannotBeHad)
 {
     const auto taken = [] {
-        return HotkeyResult::refused(
-            HotkeyOutcome::Taken, QStringLiteral("fake"),
-            QStringLiteral("Ctrl+F12 はほかのプログラムがすでに使っています。"));
+        return HotkeyResult::refused(HotkeyOutcome::Taken, QStringLiteral("fake"),
+                                     HotkeyReason::HeldByAnotherProgram,
+                                     QStringLiteral("Ctrl+F12"));
     };
     const auto registered = [] {
         return HotkeyResult::registered(QStringLiteral("fake"));
@@ -576,7 +600,7 @@ TEST(OnOffRule, AnswersArrivingWhileOffAreIgnored)
     HotkeyController controller(&hotkey);
     QSignalSpy failures(&controller, &HotkeyController::registrationFailed);
     hotkey.answer(HotkeyResult::refused(HotkeyOutcome::Failed, QStringLiteral("fake"),
-                                        QStringLiteral("late")));
+                                        HotkeyReason::PortalNotBound, QStringLiteral("Ctrl+F12")));
     EXPECT_EQ(failures.count(), 0);
     EXPECT_TRUE(controller.state().lastError.isEmpty());
 }
@@ -585,11 +609,12 @@ TEST(OnOffRule, TheStateSaysWhetherTheSessionCanHaveAHotkey)
 {
     FakeGlobalHotkey unsupported;
     unsupported.supported = false;
-    unsupported.reason = QStringLiteral("Wayland では使えません。");
+    unsupported.unsupportedBecause = HotkeyReason::WaylandWithoutPortal;
     HotkeyController a(&unsupported);
     EXPECT_FALSE(a.state().supported);
     // The reason, and what to use instead: a desktop shortcut that runs the change command.
-    EXPECT_TRUE(a.state().unsupportedReason.startsWith(unsupported.reason));
+    EXPECT_TRUE(a.state().unsupportedReason.startsWith(QStringLiteral(
+        "このデスクトップ（Wayland）には、ほかのプログラムにグローバルホットキーを登録させる")));
     EXPECT_TRUE(a.state().unsupportedReason.contains(QStringLiteral("vernoa --change")));
 
     HotkeyController none(nullptr);

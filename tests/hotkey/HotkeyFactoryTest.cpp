@@ -2,6 +2,7 @@
 #include "hotkey/HotkeyPrinters.h"
 #include "platform/hotkey/GlobalHotkeyFactory.h"
 #include "platform/hotkey/NoGlobalHotkey.h"
+#include "texts/HotkeyTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -99,23 +100,37 @@ TEST(BackendChoice, TheEnvironmentTellsWayland)
     }
 }
 
+TEST(HotkeyResultDefault, AResultNobodyFilledInIsAFailure)
+{
+    // What a signal's argument that did not convert gives: never taken for a registration.
+    const HotkeyResult r;
+    EXPECT_EQ(r.code, HotkeyOutcome::Failed);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.accepted());
+    EXPECT_EQ(QVariant().value<HotkeyResult>().code, HotkeyOutcome::Failed);
+}
+
 TEST(NoHotkey, EveryRegistrationSaysWhy)
 {
     const HotkeySession xwayland{QStringLiteral("xcb"), true, true, true, false};
     const std::unique_ptr<GlobalHotkey> hotkey = createGlobalHotkey(xwayland);
     ASSERT_NE(dynamic_cast<NoGlobalHotkey*>(hotkey.get()), nullptr);
     EXPECT_FALSE(hotkey->isSupported());
-    EXPECT_TRUE(hotkey->unsupportedReason().contains(QStringLiteral("Wayland")));
+    EXPECT_TRUE(texts::hotkeyRefusal(hotkey->unsupported()).contains(QStringLiteral("Wayland")));
 
     const HotkeyResult r = hotkey->registerHotkey(123, HotkeyModifier::Control);
-    EXPECT_EQ(r.outcome, HotkeyOutcome::Unsupported);
+    EXPECT_EQ(r.code, HotkeyOutcome::Unsupported);
     EXPECT_FALSE(r.accepted());
-    EXPECT_EQ(r.reason, hotkey->unsupportedReason());
+    EXPECT_EQ(texts::hotkeyRefusal(r), texts::hotkeyRefusal(hotkey->unsupported()));
     EXPECT_FALSE(hotkey->isRegistered());
 
     const HotkeySession headless{QStringLiteral("offscreen"), false, false, false, false};
-    EXPECT_FALSE(noHotkeyReason(headless).isEmpty());
-    EXPECT_NE(noHotkeyReason(headless), noHotkeyReason(xwayland));
+    const auto told = [](const HotkeySession& s) {
+        return texts::hotkeyRefusal(
+            HotkeyResult::refused(HotkeyOutcome::Unsupported, {}, noHotkeyReason(s)));
+    };
+    EXPECT_FALSE(told(headless).isEmpty());
+    EXPECT_NE(told(headless), told(xwayland));
 }
 
 struct TextRow
@@ -153,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CombinationText, TheReservedReasonNamesTheCombination)
 {
-    EXPECT_TRUE(reservedCombinationReason(112, M::Control | M::Alt)
+    EXPECT_TRUE(texts::hotkeyRefusal(reservedCombination({}, 112, M::Control | M::Alt))
                     .startsWith(QStringLiteral("Ctrl+Alt+F1 ")));
 }
 

@@ -3,6 +3,7 @@
 // What the hotkey probes share: the words they print for an outcome, their lines on standard
 // output, and their commands read from standard input a line at a time.
 #include "platform/hotkey/GlobalHotkey.h"
+#include "texts/HotkeyTexts.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -37,6 +38,13 @@ inline const char* outcomeId(HotkeyOutcome outcome)
         return "failed";
     }
     return "?";
+}
+
+// The message the program would show for a result: the refusal, or where to assign the key.
+inline QString resultText(const HotkeyResult& result)
+{
+    return result.code == HotkeyOutcome::AwaitingUser ? texts::hotkeyNotice(result)
+                                                      : texts::hotkeyRefusal(result);
 }
 
 // One line on standard output, there at once for the test that waits for it.

@@ -8,6 +8,7 @@
 #include "platform/hotkey/GlobalHotkeyFactory.h"
 #include "platform/hotkey/KGlobalAccelHotkey.h"
 #include "support/LiveTools.h"
+#include "texts/HotkeyTexts.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -103,7 +104,7 @@ TEST_F(KGlobalAccelHotkeyTest, RegistersTheActionUnderTheProgramsNameAndReportsI
     ASSERT_TRUE(hotkey->isSupported());
 
     const HotkeyResult result = hotkey->registerHotkey(kVkW, kCtrlAlt);
-    EXPECT_EQ(result.outcome, HotkeyOutcome::Registered) << result.reason.toStdString();
+    EXPECT_EQ(result.code, HotkeyOutcome::Registered) << texts::hotkeyRefusal(result).toStdString();
     EXPECT_TRUE(hotkey->isRegistered());
     const auto record = m_service->record();
     EXPECT_TRUE(record.badCalls.isEmpty()) << record.badCalls.join(u' ').toStdString();
@@ -178,8 +179,8 @@ TEST_F(KGlobalAccelHotkeyTest, ACombinationAnotherProgramHoldsIsToldWithItsNames
 
     // The same answer from the mechanism itself, as Taken.
     const HotkeyResult result = hotkey->registerHotkey(kVkF12, HotkeyModifier::Control);
-    EXPECT_EQ(result.outcome, HotkeyOutcome::Taken);
-    EXPECT_EQ(result.reason, told);
+    EXPECT_EQ(result.code, HotkeyOutcome::Taken);
+    EXPECT_EQ(texts::hotkeyRefusal(result), told);
 }
 
 // Both ways kglobalaccel tells a change: a list of key sequences (5.90 and later), a list of
@@ -344,7 +345,7 @@ TEST_F(KGlobalAccelHotkeyTest, TheActionOfARunThatWasKilledIsTakenOverNotDuplica
     QSignalSpy activated(hotkey.get(), &GlobalHotkey::activated);
 
     const HotkeyResult result = hotkey->registerHotkey(kVkW, kCtrlAlt);
-    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_TRUE(result.ok()) << texts::hotkeyRefusal(result).toStdString();
     ASSERT_EQ(vernoaActions().size(), 1);
     // The field's key, not the one kept from the killed run.
     EXPECT_EQ(vernoaActions().constFirst().keys, QList<int>{kCtrlAltW});
@@ -416,13 +417,14 @@ TEST_F(KGlobalAccelHotkeyTest, AServiceWithKeySequencesOnlyIsUsedTheSameWay)
     auto hotkey = makeHotkey();
 
     const HotkeyResult taken = hotkey->registerHotkey(kVkF12, HotkeyModifier::Control);
-    EXPECT_EQ(taken.outcome, HotkeyOutcome::Taken);
-    EXPECT_EQ(taken.reason, QStringLiteral("Ctrl+F12 は「KWin」の「デスクトップを表示」にすでに"
-                                           "使われています。別の組み合わせを選んでください。"));
+    EXPECT_EQ(taken.code, HotkeyOutcome::Taken);
+    EXPECT_EQ(texts::hotkeyRefusal(taken),
+              QStringLiteral("Ctrl+F12 は「KWin」の「デスクトップを表示」にすでに"
+                             "使われています。別の組み合わせを選んでください。"));
     EXPECT_TRUE(vernoaActions().isEmpty());
 
     const HotkeyResult result = hotkey->registerHotkey(kVkW, kCtrlAlt);
-    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_TRUE(result.ok()) << texts::hotkeyRefusal(result).toStdString();
     EXPECT_TRUE(m_service->record().badCalls.isEmpty())
         << m_service->record().badCalls.join(u' ').toStdString();
     EXPECT_TRUE(m_service->record().calls.contains(QStringLiteral("setShortcutKeys")));
@@ -441,11 +443,11 @@ TEST_F(KGlobalAccelHotkeyTest, WithoutTheServiceRegisteringFailsAndSaysSo)
     // The fake is not started: nobody owns org.kde.kglobalaccel.
     auto hotkey = makeHotkey();
     const HotkeyResult result = hotkey->registerHotkey(kVkW, kCtrlAlt);
-    EXPECT_EQ(result.outcome, HotkeyOutcome::Failed);
-    EXPECT_TRUE(result.reason.startsWith(
+    EXPECT_EQ(result.code, HotkeyOutcome::Failed);
+    EXPECT_TRUE(texts::hotkeyRefusal(result).startsWith(
         QStringLiteral("KDE のショートカット機能 (kglobalaccel) が Ctrl+Alt+W の登録に答えません"
                        "でした")))
-        << result.reason.toStdString();
+        << texts::hotkeyRefusal(result).toStdString();
     EXPECT_FALSE(hotkey->isRegistered());
 }
 
@@ -472,12 +474,12 @@ TEST_F(KGlobalAccelHotkeyTest, KeysKdeCannotHaveAreRefusedBeforeAsking)
     };
     for (const auto& row : rows) {
         const HotkeyResult result = hotkey->registerHotkey(row.vk, row.modifiers);
-        EXPECT_EQ(result.outcome, HotkeyOutcome::NoSuchKey);
-        EXPECT_EQ(result.reason, row.told);
+        EXPECT_EQ(result.code, HotkeyOutcome::NoSuchKey);
+        EXPECT_EQ(texts::hotkeyRefusal(result), row.told);
     }
     EXPECT_TRUE(m_service->record().calls.isEmpty());
     // Ctrl+Alt+F1 … F12 switch virtual terminals, under KDE too.
-    EXPECT_EQ(hotkey->registerHotkey(kVkF12, kCtrlAlt).outcome, HotkeyOutcome::Reserved);
+    EXPECT_EQ(hotkey->registerHotkey(kVkF12, kCtrlAlt).code, HotkeyOutcome::Reserved);
 }
 
 TEST_F(KGlobalAccelHotkeyTest, TheFactoryChoosesItOnPlasmaAndNamesTheProgram)
@@ -596,13 +598,14 @@ TEST_F(KGlobalAccelReal, RegistersPressesReleasesAndTellsWhoHoldsAKey)
     KGlobalAccelHotkey hotkey(*m_appBus, kComponent, kFriendly);
 
     const HotkeyResult taken = hotkey.registerHotkey(kVkF12, HotkeyModifier::Control);
-    EXPECT_EQ(taken.outcome, HotkeyOutcome::Taken);
-    EXPECT_EQ(taken.reason, QStringLiteral("Ctrl+F12 は「Other」の「Grab」にすでに使われています。"
-                                           "別の組み合わせを選んでください。"));
+    EXPECT_EQ(taken.code, HotkeyOutcome::Taken);
+    EXPECT_EQ(texts::hotkeyRefusal(taken),
+              QStringLiteral("Ctrl+F12 は「Other」の「Grab」にすでに使われています。"
+                             "別の組み合わせを選んでください。"));
     EXPECT_EQ(vernoaActionCount(), 0);
 
     const HotkeyResult result = hotkey.registerHotkey(kVkW, kCtrlAlt);
-    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    ASSERT_TRUE(result.ok()) << texts::hotkeyRefusal(result).toStdString();
     EXPECT_EQ(vernoaActionCount(), 1);
     QSignalSpy activated(&hotkey, &GlobalHotkey::activated);
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
@@ -639,7 +642,7 @@ TEST_F(KGlobalAccelReal, TheActionOfARunThatWasKilledIsTakenOver)
 
     KGlobalAccelHotkey hotkey(*m_appBus, kComponent, kFriendly);
     const HotkeyResult result = hotkey.registerHotkey(kVkW, kCtrlAlt);
-    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    ASSERT_TRUE(result.ok()) << texts::hotkeyRefusal(result).toStdString();
     EXPECT_EQ(vernoaActionCount(), 1);
     EXPECT_EQ(vernoaKeys(), QList<int>{kCtrlAltW});
 }

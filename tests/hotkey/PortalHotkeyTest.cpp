@@ -7,6 +7,7 @@
 #include "platform/hotkey/GlobalHotkeyFactory.h"
 #include "platform/hotkey/PortalGlobalHotkey.h"
 #include "support/LiveTools.h"
+#include "texts/HotkeyTexts.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -55,9 +56,10 @@ protected:
     {
         QSignalSpy changed(&hotkey, &GlobalHotkey::registrationChanged);
         const HotkeyResult first = hotkey.registerHotkey(123, HotkeyModifier::Control);
-        EXPECT_EQ(first.outcome, HotkeyOutcome::Pending);
+        EXPECT_EQ(first.code, HotkeyOutcome::Pending);
         if (!changed.wait(kWaitMs))
-            return HotkeyResult::refused(HotkeyOutcome::Failed, {}, QStringLiteral("no answer"));
+            return HotkeyResult::refused(HotkeyOutcome::Failed, QStringLiteral("no answer"),
+                                         HotkeyReason::None);
         EXPECT_EQ(changed.count(), 1);
         return changed.takeFirst().at(0).value<HotkeyResult>();
     }
@@ -75,7 +77,7 @@ TEST_F(PortalHotkey, BindsCtrlF12AndReportsItsPresses)
     ASSERT_TRUE(hotkey.isSupported());
 
     const HotkeyResult result = registerAndWait(hotkey);
-    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_TRUE(result.ok()) << texts::hotkeyRefusal(result).toStdString();
     EXPECT_TRUE(hotkey.isRegistered());
     EXPECT_TRUE(m_portal->record().badCalls.isEmpty())
         << m_portal->record().badCalls.join(u' ').toStdString();
@@ -229,14 +231,14 @@ TEST_F(PortalLeavesTheKeyToTheUser, SaysWhereToAssignItAndKeepsTheSession)
     QSignalSpy changed(&hotkey, &GlobalHotkey::registrationChanged);
 
     const HotkeyResult result = registerAndWait(hotkey);
-    EXPECT_EQ(result.outcome, HotkeyOutcome::AwaitingUser);
+    EXPECT_EQ(result.code, HotkeyOutcome::AwaitingUser);
     EXPECT_TRUE(result.accepted());
     EXPECT_FALSE(result.ok());
     // The combination proposed, and where: the desktop's keyboard-shortcut settings, under
     // the program's name.
     for (const char* part : {"Ctrl+F12", "キーボードショートカット", "ヴェルノア", "壁紙を変更"})
-        EXPECT_TRUE(result.reason.contains(QString::fromUtf8(part)))
-            << part << " in " << result.reason.toStdString();
+        EXPECT_TRUE(texts::hotkeyNotice(result).contains(QString::fromUtf8(part)))
+            << part << " in " << texts::hotkeyNotice(result).toStdString();
     EXPECT_TRUE(hotkey.isRegistered());
     roundTrip();
     EXPECT_TRUE(m_portal->record().closedSessions.isEmpty());
@@ -246,7 +248,7 @@ TEST_F(PortalLeavesTheKeyToTheUser, SaysWhereToAssignItAndKeepsTheSession)
 TEST_F(PortalLeavesTheKeyToTheUser, AKeyTheDesktopReportsLaterIsRegisteredAndShown)
 {
     PortalGlobalHotkey hotkey(*m_appBus, kAppId);
-    ASSERT_EQ(registerAndWait(hotkey).outcome, HotkeyOutcome::AwaitingUser);
+    ASSERT_EQ(registerAndWait(hotkey).code, HotkeyOutcome::AwaitingUser);
     const QString session = m_portal->record().sessionHandle;
     QSignalSpy changed(&hotkey, &GlobalHotkey::registrationChanged);
     QSignalSpy moved(&hotkey, &GlobalHotkey::combinationChanged);
@@ -260,7 +262,7 @@ TEST_F(PortalLeavesTheKeyToTheUser, AKeyTheDesktopReportsLaterIsRegisteredAndSho
     ASSERT_TRUE(changed.wait(kWaitMs));
     QTest::qWait(0);
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed[0][0].value<HotkeyResult>().outcome, HotkeyOutcome::Registered);
+    EXPECT_EQ(changed[0][0].value<HotkeyResult>().code, HotkeyOutcome::Registered);
     ASSERT_EQ(moved.count(), 1);
     EXPECT_EQ(moved[0][0].toInt(), 0x57);
     EXPECT_EQ(moved[0][1].value<HotkeyModifiers>(), HotkeyModifier::Control | HotkeyModifier::Alt);
@@ -286,7 +288,7 @@ TEST_F(PortalLeavesTheKeyToTheUser, AFirstPressSaysTheKeyIsThere)
 {
     // Plasma 5.27 never reports the key the user assigned; it delivers its presses.
     PortalGlobalHotkey hotkey(*m_appBus, kAppId);
-    ASSERT_EQ(registerAndWait(hotkey).outcome, HotkeyOutcome::AwaitingUser);
+    ASSERT_EQ(registerAndWait(hotkey).code, HotkeyOutcome::AwaitingUser);
     QSignalSpy changed(&hotkey, &GlobalHotkey::registrationChanged);
     QSignalSpy moved(&hotkey, &GlobalHotkey::combinationChanged);
     QSignalSpy activated(&hotkey, &GlobalHotkey::activated);
@@ -408,7 +410,7 @@ TEST_F(PortalHotkey, AnAnswerThatArrivesBeforeItsReplyIsFollowedThrough)
     PortalGlobalHotkey hotkey(*m_appBus, kAppId);
 
     const HotkeyResult result = registerAndWait(hotkey);
-    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_TRUE(result.ok()) << texts::hotkeyRefusal(result).toStdString();
     EXPECT_EQ(m_portal->record().calls,
               QStringList({QStringLiteral("Register"), QStringLiteral("CreateSession"),
                            QStringLiteral("ListShortcuts"), QStringLiteral("BindShortcuts")}));
@@ -437,9 +439,9 @@ TEST_P(PortalRefusal, IsAFailureWithAReason)
     PortalGlobalHotkey hotkey(*m_appBus, kAppId);
 
     const HotkeyResult result = registerAndWait(hotkey);
-    EXPECT_EQ(result.outcome, HotkeyOutcome::Failed) << GetParam().what;
-    EXPECT_TRUE(result.reason.contains(QString::fromUtf8(GetParam().reasonPart)))
-        << result.reason.toStdString();
+    EXPECT_EQ(result.code, HotkeyOutcome::Failed) << GetParam().what;
+    EXPECT_TRUE(texts::hotkeyRefusal(result).contains(QString::fromUtf8(GetParam().reasonPart)))
+        << texts::hotkeyRefusal(result).toStdString();
     EXPECT_FALSE(hotkey.isRegistered());
     // The session of the failed attempt is closed.
     ASSERT_TRUE(test::waitUntil(
@@ -463,8 +465,8 @@ TEST_F(PortalHotkey, TheVirtualTerminalKeysAreRefusedBeforeAsking)
     PortalGlobalHotkey hotkey(*m_appBus, kAppId);
     const HotkeyResult r =
         hotkey.registerHotkey(115, HotkeyModifier::Control | HotkeyModifier::Alt);
-    EXPECT_EQ(r.outcome, HotkeyOutcome::Reserved);
-    EXPECT_TRUE(r.reason.startsWith(QStringLiteral("Ctrl+Alt+F4 ")));
+    EXPECT_EQ(r.code, HotkeyOutcome::Reserved);
+    EXPECT_TRUE(texts::hotkeyRefusal(r).startsWith(QStringLiteral("Ctrl+Alt+F4 ")));
     EXPECT_TRUE(m_portal->record().calls.isEmpty());
 }
 

@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     std::unique_ptr<GlobalHotkey> hotkey = createGlobalHotkey(session);
 
     QObject::connect(hotkey.get(), &GlobalHotkey::registrationChanged, [](const HotkeyResult& r) {
-        say(QStringLiteral("changed %1 %2").arg(QLatin1String(outcomeId(r.outcome)), r.reason));
+        say(QStringLiteral("changed %1 %2").arg(QLatin1String(outcomeId(r.code)), resultText(r)));
     });
     QObject::connect(
         hotkey.get(), &GlobalHotkey::combinationChanged,
@@ -36,7 +36,8 @@ int main(int argc, char** argv)
         if (command == QLatin1String("register")) {
             const HotkeyResult r = hotkey->registerHotkey(
                 words.value(1).toInt(), HotkeyModifiers::fromInt(words.value(2).toInt()));
-            say(QStringLiteral("result %1 %2").arg(QLatin1String(outcomeId(r.outcome)), r.reason));
+            say(QStringLiteral("result %1 %2")
+                    .arg(QLatin1String(outcomeId(r.code)), resultText(r)));
         } else if (command == QLatin1String("unregister")) {
             hotkey->unregisterHotkey();
             say(QStringLiteral("unregistered"));

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     QObject::connect(hotkey.get(), &GlobalHotkey::activated,
                      [] { say(QStringLiteral("activated")); });
     QObject::connect(hotkey.get(), &GlobalHotkey::registrationChanged, [](const HotkeyResult& r) {
-        say(QStringLiteral("changed %1 %2").arg(QLatin1String(outcomeId(r.outcome)), r.reason));
+        say(QStringLiteral("changed %1 %2").arg(QLatin1String(outcomeId(r.code)), resultText(r)));
     });
 
     CommandInput input(app, [&](const QStringList& words) {
@@ -112,7 +112,8 @@ int main(int argc, char** argv)
             // hotkey takes for itself.
             app.removeNativeEventFilter(&filter);
             app.installNativeEventFilter(&filter);
-            say(QStringLiteral("result %1 %2").arg(QLatin1String(outcomeId(r.outcome)), r.reason));
+            say(QStringLiteral("result %1 %2")
+                    .arg(QLatin1String(outcomeId(r.code)), resultText(r)));
         } else if (command == QLatin1String("unregister")) {
             hotkey->unregisterHotkey();
             say(QStringLiteral("unregistered"));

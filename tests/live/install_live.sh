@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installing as a distribution would: `cmake --install` into a staging folder (DESTDIR) with
-# the desktop entry and the AppStream data validated and the icon found in every size; then
+# the desktop entry and the AppStream data validated, its screenshots found in docs/screenshots at
+# the sizes it gives, and the icon found in every size; then
 # the Debian package built by CPack, its contents listed and its Depends checked.
 # Usage: install_live.sh <build folder>
 set -uo pipefail
@@ -21,6 +22,19 @@ check "the program is executable" test -x "$stage/usr/bin/vernoa"
 check "the desktop entry is valid" desktop-file-validate "$stage/usr/share/applications/$id.desktop"
 check "the AppStream data is valid" appstreamcli validate --no-net \
     "$stage/usr/share/metainfo/$id.metainfo.xml"
+# Each screenshot the AppStream data names is a picture of docs/screenshots (which
+# scripts/screenshots.sh makes) at the size the data gives.
+screenshots_match() {
+    local width height name n=0
+    while read -r width height name; do
+        n=$((n + 1))
+        [ "$(identify -format '%wx%h' "$here/../../docs/screenshots/$name" 2>/dev/null)" = \
+            "${width}x$height" ] || { echo "  $name is not in docs/screenshots at ${width}x$height"; return 1; }
+    done < <(sed -n 's#.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">https://[^<]*/\([^/<]*\)</image>.*#\1 \2 \3#p' "$1")
+    [ "$n" -gt 0 ] && [ "$n" -eq "$(grep -c '<image' "$1")" ]
+}
+check "the AppStream screenshots are docs/screenshots at their sizes" \
+    screenshots_match "$stage/usr/share/metainfo/$id.metainfo.xml"
 icon=$(sed -n 's/^Icon=//p' "$stage/usr/share/applications/$id.desktop")
 for size in 16 22 24 32 48 64 128 256; do
     png=$stage/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png

@@ -7,6 +7,7 @@
 #include "platform/linux/PcmanfmWallpaperSetter.h"
 #include "platform/linux/PlasmaWallpaperSetter.h"
 #include "platform/linux/WallpaperAlias.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ TEST_F(PlasmaTest, ScriptPutsEveryDesktopOnThePictureWhateverTheFileName)
         const QString image = imageIn(folder);
         writeAtomically(image, "BM");
         const WallpaperResult result = applyAndWait(setter, image);
-        ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+        ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
         EXPECT_TRUE(result.persistent);
 
         const FakePlasmaShell::Run run = shell->runs().constLast();
@@ -124,7 +125,7 @@ TEST_F(PlasmaTest, Plasma5GetsANewPathWithTheNewContentEveryTime)
     for (int i = 0; i < 4; ++i) {
         writeAtomically(image, QByteArray("picture ") + QByteArray::number(i));
         const WallpaperResult result = applyAndWait(setter, image);
-        ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+        ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
         const QJsonObject config =
             shell->runs().constLast().desktops.at(0).toObject().value("config").toObject();
         const QString path =
@@ -171,7 +172,7 @@ TEST_F(PlasmaTest, EachDesktopGetsItsScreensCanvas)
         PlasmaWallpaperSetter setter(mode, m_sut);
         WallpaperResult result;
         setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
-        ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+        ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
         const FakePlasmaShell::Run run = shell->runs().constLast();
         SCOPED_TRACE(run.script.toStdString());
         EXPECT_TRUE(run.error.isEmpty()) << run.error.toStdString();
@@ -216,7 +217,7 @@ TEST_F(PlasmaTest, ScaledScreensGetTheirCanvasesByTheirPlace)
     PlasmaWallpaperSetter setter(PlasmaWallpaperSetter::PathMode::Fixed, m_sut);
     WallpaperResult result;
     setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
-    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
     const FakePlasmaShell::Run run = shell->runs().constLast();
     EXPECT_TRUE(run.error.isEmpty()) << run.error.toStdString();
     ASSERT_EQ(run.desktops.size(), 2);
@@ -240,9 +241,9 @@ TEST_F(PlasmaTest, LockedWidgetsAreReportedWithPlasmasReason)
     const QString image = imageIn(QStringLiteral("locked"));
     writeAtomically(image, "BM");
     const WallpaperResult result = applyAndWait(setter, image);
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
-    EXPECT_TRUE(result.reason.contains(QLatin1String("Widgets are locked")))
-        << result.reason.toStdString();
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
+    EXPECT_TRUE(texts::wallpaperFailure(result).contains(QLatin1String("Widgets are locked")))
+        << texts::wallpaperFailure(result).toStdString();
     // The alias made for the refused call is gone again.
     EXPECT_FALSE(QFile::exists(WallpaperAlias::aliasPath(image, 0)));
 }
@@ -253,8 +254,8 @@ TEST_F(PlasmaTest, NoPlasmaShellOnTheBusIsAFailureNotASuccess)
     const QString image = imageIn(QStringLiteral("none"));
     writeAtomically(image, "BM");
     const WallpaperResult result = applyAndWait(setter, image);
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
-    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
+    EXPECT_FALSE(texts::wallpaperFailure(result).isEmpty());
 }
 
 class PcmanfmTest : public PeerTest
@@ -272,7 +273,7 @@ TEST_F(PcmanfmTest, EveryChangeIsRedrawnFromTheCurrentFile)
     for (int i = 0; i < 3; ++i) {
         writeAtomically(image, QByteArray("content ") + QByteArray::number(i));
         const WallpaperResult result = applyAndWait(setter, image);
-        ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+        ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
         // pcmanfm-qt forgets the mode when it restarts: the program applies it again.
         EXPECT_FALSE(result.persistent);
     }
@@ -299,7 +300,7 @@ TEST_F(PcmanfmTest, WithoutPcmanfmTheFailureIsReported)
     const QString image = imageIn(QStringLiteral("plain"));
     writeAtomically(image, "BM");
     const WallpaperResult result = applyAndWait(setter, image);
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
     EXPECT_FALSE(QFile::exists(WallpaperAlias::aliasPath(image, 0)));
     EXPECT_FALSE(QFile::exists(WallpaperAlias::aliasPath(image, 1)));
 }

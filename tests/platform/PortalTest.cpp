@@ -5,6 +5,7 @@
 
 #include "platform/FallbackWallpaperSetter.h"
 #include "platform/linux/PortalWallpaperSetter.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -70,8 +71,9 @@ TEST_F(PortalTest, SendsTheFilesBytesWithTheOptionsAndReportsTheAnswer)
         portal->setResponse(row.response);
         portal->setUseOwnHandle(row.ownHandle);
         const WallpaperResult result = applyAndWait(setter, m_image);
-        EXPECT_EQ(result.outcome, row.expected) << result.reason.toStdString();
-        EXPECT_EQ(result.reason.isEmpty(), row.expected == WallpaperOutcome::Applied);
+        EXPECT_EQ(result.code, row.expected) << texts::wallpaperFailure(result).toStdString();
+        EXPECT_EQ(texts::wallpaperFailure(result).isEmpty(),
+                  row.expected == WallpaperOutcome::Applied);
         EXPECT_TRUE(result.persistent);
 
         const QList<FakePortal::Call> calls = portal->calls();
@@ -97,8 +99,8 @@ TEST_F(PortalTest, NoPortalOnTheBusIsAFailure)
 {
     PortalWallpaperSetter setter(m_sut);
     const WallpaperResult result = applyAndWait(setter, m_image);
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
-    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
+    EXPECT_FALSE(texts::wallpaperFailure(result).isEmpty());
 }
 
 // A desktop backend that answers as told.
@@ -142,12 +144,16 @@ TEST_F(PortalTest, PortalStepsInOnlyWhenTheDesktopsOwnWayFails)
     const Row rows[] = {
         {WallpaperResult::applied(QStringLiteral("GNOME"), true), 0, 0, WallpaperOutcome::Applied,
          false},
-        {WallpaperResult::failed(QStringLiteral("GNOME"), QStringLiteral("dconf lost it")), 0, 1,
-         WallpaperOutcome::Applied, false},
-        {WallpaperResult::unsupported(QStringLiteral("MATE"), QStringLiteral("no schema")), 0, 1,
-         WallpaperOutcome::Applied, false},
-        {WallpaperResult::failed(QStringLiteral("KDE"), QStringLiteral("Widgets are locked")), 2, 1,
-         WallpaperOutcome::Failed, true},
+        {WallpaperResult::failed(
+             QStringLiteral("GNOME"), WallpaperFailure::KeyNotStored,
+             {QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri")}),
+         0, 1, WallpaperOutcome::Applied, false},
+        {WallpaperResult::unsupported(QStringLiteral("MATE"), WallpaperFailure::SchemaMissing,
+                                      {QStringLiteral("org.mate.background")}),
+         0, 1, WallpaperOutcome::Applied, false},
+        {WallpaperResult::failed(QStringLiteral("KDE"), WallpaperFailure::PlasmaRefused, {},
+                                 QStringLiteral("Widgets are locked")),
+         2, 1, WallpaperOutcome::Failed, true},
     };
     int expectedCalls = 0;
     for (const Row& row : rows) {
@@ -158,14 +164,16 @@ TEST_F(PortalTest, PortalStepsInOnlyWhenTheDesktopsOwnWayFails)
                                        std::make_unique<PortalWallpaperSetter>(m_sut));
         const WallpaperResult result = applyAndWait(setter, m_image);
         expectedCalls += row.portalCalls;
-        EXPECT_EQ(result.outcome, row.expected) << result.reason.toStdString();
+        EXPECT_EQ(result.code, row.expected) << texts::wallpaperFailure(result).toStdString();
         EXPECT_EQ(primaryPtr->paths, QStringList{m_image});
         EXPECT_EQ(portal->calls().size(), expectedCalls);
         if (row.reasonMentionsBoth) {
             // The desktop's own reason first, then the portal's.
-            EXPECT_TRUE(result.reason.startsWith(row.primary.reason))
-                << result.reason.toStdString();
-            EXPECT_GT(result.reason.size(), row.primary.reason.size() + 1);
+            EXPECT_TRUE(
+                texts::wallpaperFailure(result).startsWith(texts::wallpaperFailure(row.primary)))
+                << texts::wallpaperFailure(result).toStdString();
+            EXPECT_GT(texts::wallpaperFailure(result).size(),
+                      texts::wallpaperFailure(row.primary).size() + 1);
             EXPECT_EQ(result.backend, row.primary.backend);
         }
     }
@@ -186,7 +194,9 @@ TEST_F(PortalTest, EveryMonitorsCanvasGoesToTheDesktopAndThePrimarysToThePortal)
     files.spanned = m_dir.filePath(QStringLiteral("WallPaper-spanned.bmp"));
     const WallpaperResult rows[] = {
         WallpaperResult::applied(QStringLiteral("GNOME"), true),
-        WallpaperResult::failed(QStringLiteral("GNOME"), QStringLiteral("dconf lost it")),
+        WallpaperResult::failed(
+            QStringLiteral("GNOME"), WallpaperFailure::KeyNotStored,
+            {QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri")}),
     };
     int portalCalls = 0;
     for (const WallpaperResult& first : rows) {
@@ -202,7 +212,7 @@ TEST_F(PortalTest, EveryMonitorsCanvasGoesToTheDesktopAndThePrimarysToThePortal)
         });
         if (!result)
             loop.exec();
-        ASSERT_TRUE(result && result->ok()) << result->reason.toStdString();
+        ASSERT_TRUE(result && result->ok()) << texts::wallpaperFailure(*result).toStdString();
         EXPECT_EQ(primaryPtr->spannedPaths, QStringList{files.spanned});
         EXPECT_TRUE(primaryPtr->paths.isEmpty());
         portalCalls += first.ok() ? 0 : 1;

@@ -7,6 +7,7 @@
 #include "platform/SessionDescription.h"
 #include "platform/SessionWatch.h"
 #include "platform/WallpaperSetterFactory.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -222,8 +223,9 @@ TEST(SessionEnvironment, NoBackendSaysWhereThePictureIs)
     std::unique_ptr<WallpaperSetter> setter = createWallpaperSetter(nothing);
     const QString path = QStringLiteral("/home/利用者/ヴェルノア/WallPaper.bmp");
     const WallpaperResult result = applyAndWait(*setter, path);
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Unsupported);
-    EXPECT_TRUE(result.reason.contains(path)) << result.reason.toStdString();
+    EXPECT_EQ(result.code, WallpaperOutcome::Unsupported);
+    EXPECT_TRUE(texts::wallpaperFailure(result).contains(path))
+        << texts::wallpaperFailure(result).toStdString();
 }
 
 TEST(SessionOnBus, SeesTheDesktopServicesAndThePortal)

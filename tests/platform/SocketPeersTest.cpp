@@ -2,6 +2,7 @@
 
 #include "platform/linux/HyprpaperWallpaperSetter.h"
 #include "platform/linux/SwayWallpaperSetter.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,8 +130,8 @@ TEST(SwayIpc, SendsOneRunCommandAndReadsTheResult)
             EXPECT_FALSE(setter.persistsAcrossRestart());
             result = applyAndWait(setter, image);
         }
-        EXPECT_EQ(result.outcome, row.expected) << result.reason.toStdString();
-        EXPECT_TRUE(result.reason.contains(QLatin1String(row.reasonPart)));
+        EXPECT_EQ(result.code, row.expected) << texts::wallpaperFailure(result).toStdString();
+        EXPECT_TRUE(texts::wallpaperFailure(result).contains(QLatin1String(row.reasonPart)));
         EXPECT_FALSE(result.persistent && result.ok());
         EXPECT_EQ(received, i3Frame(0, SwayWallpaperSetter::backgroundCommand(image)));
         EXPECT_TRUE(received.mid(14).startsWith("output * bg \""));
@@ -170,8 +171,8 @@ TEST(SwayIpc, EachOutputGetsItsOwnCanvasInOneMessage)
             SwayWallpaperSetter setter(socket);
             setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
         }
-        EXPECT_EQ(result.outcome, row.expected) << result.reason.toStdString();
-        EXPECT_TRUE(result.reason.contains(QLatin1String(row.reasonPart)));
+        EXPECT_EQ(result.code, row.expected) << texts::wallpaperFailure(result).toStdString();
+        EXPECT_TRUE(texts::wallpaperFailure(result).contains(QLatin1String(row.reasonPart)));
         EXPECT_EQ(received,
                   i3Frame(0, SwayWallpaperSetter::backgroundCommand(files.primary,
                                                                     QStringLiteral("HEADLESS-1")) +
@@ -199,8 +200,8 @@ TEST(SwayIpc, AnOutputNameSwayWouldMisreadIsRefusedBeforeAnythingIsSent)
         SwayWallpaperSetter setter(socket);
         setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
     }
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
-    EXPECT_TRUE(result.reason.contains(QLatin1String("x;exec touch y")));
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
+    EXPECT_TRUE(texts::wallpaperFailure(result).contains(QLatin1String("x;exec touch y")));
     EXPECT_TRUE(received.isEmpty());
 }
 
@@ -218,8 +219,8 @@ TEST(SwayIpc, APathWithALineFeedIsAFailureNamingItAndNothingIsSent)
         SwayWallpaperSetter setter(socket);
         result = applyAndWait(setter, image);
     }
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
-    EXPECT_TRUE(result.reason.contains(image));
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
+    EXPECT_TRUE(texts::wallpaperFailure(result).contains(image));
     EXPECT_TRUE(received.isEmpty());
 }
 
@@ -227,7 +228,7 @@ TEST(SwayIpc, NoSwayListeningIsAFailure)
 {
     QTemporaryDir dir;
     SwayWallpaperSetter setter(dir.filePath(QStringLiteral("missing.sock")));
-    EXPECT_EQ(applyAndWait(setter, QStringLiteral("/x/WallPaper.bmp")).outcome,
+    EXPECT_EQ(applyAndWait(setter, QStringLiteral("/x/WallPaper.bmp")).code,
               WallpaperOutcome::Failed);
 }
 
@@ -270,11 +271,11 @@ TEST(HyprpaperIpc, SendsReloadForEveryMonitorAndReadsTheReply)
             EXPECT_FALSE(setter.persistsAcrossRestart());
             result = applyAndWait(setter, image);
         }
-        EXPECT_EQ(result.outcome, row.expected) << result.reason.toStdString();
+        EXPECT_EQ(result.code, row.expected) << texts::wallpaperFailure(result).toStdString();
         EXPECT_EQ(received, QByteArray("reload ,") + QFile::encodeName(runtime.path()) +
                                 QByteArray("/\xe5\xa3\x81\xe7\xb4\x99 ##1/WallPaper.bmp"));
         if (!result.ok()) {
-            EXPECT_TRUE(result.reason.contains(QString::fromUtf8(row.reply)));
+            EXPECT_TRUE(texts::wallpaperFailure(result).contains(QString::fromUtf8(row.reply)));
         }
     }
 }
@@ -332,10 +333,11 @@ TEST(HyprpaperIpc, EachMonitorGetsItsOwnCanvasOneRequestAtATime)
             HyprpaperWallpaperSetter setter(runtime.path(), signature);
             setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
         }
-        EXPECT_EQ(result.outcome, row.outcome) << result.reason.toStdString();
+        EXPECT_EQ(result.code, row.outcome) << texts::wallpaperFailure(result).toStdString();
         EXPECT_EQ(received, expected.mid(0, row.requests));
         if (!result.ok()) {
-            EXPECT_TRUE(result.reason.contains(QLatin1String("monitor not found")));
+            EXPECT_TRUE(
+                texts::wallpaperFailure(result).contains(QLatin1String("monitor not found")));
         }
     }
 }
@@ -345,11 +347,11 @@ TEST(HyprpaperIpc, MissingSocketAndUnsayablePathAreFailuresWithAReason)
     QTemporaryDir runtime;
     HyprpaperWallpaperSetter setter(runtime.path(), QStringLiteral("nobody"));
     const WallpaperResult missing = applyAndWait(setter, QStringLiteral("/x/WallPaper.bmp"));
-    EXPECT_EQ(missing.outcome, WallpaperOutcome::Failed);
-    EXPECT_TRUE(missing.reason.contains(runtime.path()));
+    EXPECT_EQ(missing.code, WallpaperOutcome::Failed);
+    EXPECT_TRUE(texts::wallpaperFailure(missing).contains(runtime.path()));
     const WallpaperResult comma = applyAndWait(setter, QStringLiteral("/a,b/WallPaper.bmp"));
-    EXPECT_EQ(comma.outcome, WallpaperOutcome::Failed);
-    EXPECT_TRUE(comma.reason.contains(QLatin1String("/a,b/WallPaper.bmp")));
+    EXPECT_EQ(comma.code, WallpaperOutcome::Failed);
+    EXPECT_TRUE(texts::wallpaperFailure(comma).contains(QLatin1String("/a,b/WallPaper.bmp")));
 }
 
 } // namespace

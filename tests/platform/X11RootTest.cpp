@@ -5,6 +5,7 @@
 
 #include "platform/WallpaperSetterFactory.h"
 #include "platform/x11/X11RootWallpaperSetter.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -176,7 +177,7 @@ TEST_P(X11RootTest, RootPixmapHoldsThePicturePixelForPixel)
         SCOPED_TRACE(round);
         const QImage picture = writeBmp(bmp, c.picture, round);
         const WallpaperResult result = applyAndWait(setter, bmp);
-        ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+        ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
         EXPECT_FALSE(result.persistent);
 
         const xcb_pixmap_t pixmap = observer.property("_XROOTPMAP_ID");
@@ -241,7 +242,7 @@ TEST(X11Root, SessionSetterUsesTheRootWindowOfABareXSession)
     EXPECT_FALSE(setter.persistsAcrossRestart()); // so the program applies it at start-up
     const WallpaperResult result = applyAndWait(setter, bmp);
     qunsetenv("DISPLAY");
-    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
     EXPECT_EQ(result.backend, X11RootWallpaperSetter().backendName());
     Observer observer(xvfb.display().toLatin1());
     int depth = 0;
@@ -254,8 +255,8 @@ TEST(X11Root, SessionSetterUsesTheRootWindowOfABareXSession)
     // Without any display either, the user is told where the picture is.
     SessionWallpaperSetter withoutDisplay;
     const WallpaperResult none = applyAndWait(withoutDisplay, bmp);
-    EXPECT_EQ(none.outcome, WallpaperOutcome::Unsupported);
-    EXPECT_TRUE(none.reason.contains(bmp));
+    EXPECT_EQ(none.code, WallpaperOutcome::Unsupported);
+    EXPECT_TRUE(texts::wallpaperFailure(none).contains(bmp));
 }
 
 // Two monitors' canvases in `dir`, the second monitor left of and above the primary; the
@@ -320,7 +321,7 @@ TEST(X11Root, EachMonitorShowsItsOwnCanvasPixelForPixel)
     X11RootWallpaperSetter setter(xvfb.display().toLatin1());
     WallpaperResult result;
     setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
-    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
     EXPECT_FALSE(result.persistent);
     EXPECT_EQ(differingFromCanvases(xvfb.display().toLatin1(), primary, other), 0);
 }
@@ -341,7 +342,7 @@ TEST(X11Root, SessionSetterGivesEveryMonitorItsCanvas)
     WallpaperResult result;
     setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
     qunsetenv("DISPLAY");
-    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
     EXPECT_EQ(result.backend, X11RootWallpaperSetter().backendName());
     EXPECT_EQ(differingFromCanvases(xvfb.display().toLatin1(), primary, other), 0);
 }
@@ -358,8 +359,9 @@ TEST(X11Root, AMonitorCanvasThatCannotBeReadIsAFailureNamingIt)
     X11RootWallpaperSetter setter(":65533");
     WallpaperResult result;
     setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
-    EXPECT_TRUE(result.reason.contains(missing)) << result.reason.toStdString();
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
+    EXPECT_TRUE(texts::wallpaperFailure(result).contains(missing))
+        << texts::wallpaperFailure(result).toStdString();
 }
 
 TEST(X11Root, NoServerIsAFailureWithAReason)
@@ -369,8 +371,8 @@ TEST(X11Root, NoServerIsAFailureWithAReason)
     const QString bmp = dir.filePath(QStringLiteral("WallPaper.bmp"));
     writeBmp(bmp, {8, 8}, 1);
     const WallpaperResult result = applyAndWait(setter, bmp);
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
-    EXPECT_TRUE(result.reason.contains(QLatin1String(":65533")));
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
+    EXPECT_TRUE(texts::wallpaperFailure(result).contains(QLatin1String(":65533")));
 }
 
 TEST(X11Root, UnreadablePictureIsAFailureWithAReason)
@@ -383,8 +385,8 @@ TEST(X11Root, UnreadablePictureIsAFailureWithAReason)
     f.write("BM not really");
     f.close();
     const WallpaperResult result = applyAndWait(setter, bmp);
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
-    EXPECT_TRUE(result.reason.contains(bmp));
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
+    EXPECT_TRUE(texts::wallpaperFailure(result).contains(bmp));
 }
 
 } // namespace

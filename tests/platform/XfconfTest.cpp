@@ -3,6 +3,7 @@
 #include "support/LiveTools.h"
 
 #include "platform/linux/XfconfWallpaperSetter.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -79,7 +80,7 @@ TEST_F(XfconfTest, FreshProfileGetsEveryScreenAndWorkspace)
 
     XfconfWallpaperSetter setter(m_sut, {QStringLiteral("HDMI-1"), QStringLiteral("eDP-1")});
     const WallpaperResult result = applyAndWait(setter, image);
-    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
     EXPECT_TRUE(result.persistent);
 
     QVariantMap expected;
@@ -156,7 +157,7 @@ TEST_F(XfconfTest, EachMonitorGetsItsOwnCanvas)
     XfconfWallpaperSetter setter(m_sut, {QStringLiteral("DP-1")});
     WallpaperResult result;
     setter.applyFiles(files, [&](const WallpaperResult& r) { result = r; });
-    ASSERT_TRUE(result.ok()) << result.reason.toStdString();
+    ASSERT_TRUE(result.ok()) << texts::wallpaperFailure(result).toStdString();
 
     const QVariantMap stored = backdrop();
     const struct
@@ -188,8 +189,8 @@ TEST_F(XfconfTest, NoXfconfOnTheBusIsAFailure)
     ASSERT_TRUE(empty.start()) << empty.error().toStdString();
     XfconfWallpaperSetter setter(empty.connect(QStringLiteral("sut")), {});
     const WallpaperResult result = applyAndWait(setter, QStringLiteral("/x/WallPaper.bmp"));
-    EXPECT_EQ(result.outcome, WallpaperOutcome::Failed);
-    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_EQ(result.code, WallpaperOutcome::Failed);
+    EXPECT_FALSE(texts::wallpaperFailure(result).isEmpty());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/linux/SwayWallpaperSetter.h"
 #include "platform/linux/XfconfWallpaperSetter.h"
 #include "platform/x11/X11RootWallpaperSetter.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -113,17 +114,17 @@ int main(int argc, char** argv)
     int exitCode = 0;
     const auto report = [&](const vernoa::WallpaperResult& result) {
         int code = 1;
-        switch (result.outcome) {
+        switch (result.code) {
         case vernoa::WallpaperOutcome::Applied:
             out << "applied\n";
             code = 0;
             break;
         case vernoa::WallpaperOutcome::Unsupported:
-            out << "unsupported " << result.reason << '\n';
+            out << "unsupported " << vernoa::texts::wallpaperFailure(result) << '\n';
             code = 2;
             break;
         case vernoa::WallpaperOutcome::Failed:
-            out << "failed " << result.reason << '\n';
+            out << "failed " << vernoa::texts::wallpaperFailure(result) << '\n';
             code = 3;
             break;
         }

@@ -50,9 +50,8 @@ protected:
     }
 
     QDateTime now = at(9, 0, 0);
-    ChangeSchedule schedule{[this] {
-        return now;
-    }};
+    // The designed starting interval.
+    ChangeSchedule schedule{[this] { return now; }, QStringLiteral("10")};
     int changes = 0;
     bool stampsOnChange = true;
 };

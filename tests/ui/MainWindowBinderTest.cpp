@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -121,6 +123,38 @@ TEST(MainWindowBinder, ATimerTickRedrawsOnlyTheTimeTexts)
     EXPECT_EQ(b.window.fileList()->currentRow(), 0);
 }
 
+TEST(MainWindowBinder, TheWindowMirrorsTheControllerAndSendsOnlyTheUsersMovesBack)
+{
+    BoundWindow b([](Rig& rig) {
+        rig.writeSettings(
+            ("[Main]\nWallDir=" + rig.makePictures() + "\nNowWallPaper=0\n").toUtf8());
+    });
+    ASSERT_GE(b.window.fileList()->count(), 2);
+    QSignalSpy browserChanged(b.rig.controller.get(), &AppController::browserChanged);
+    QSignalSpy windowChanged(b.rig.controller.get(), &AppController::windowChanged);
+    QSignalSpy optionsChanged(b.rig.controller.get(), &AppController::optionsChanged);
+
+    // The controller moves the selection and sets the controls; the window follows and asks
+    // for nothing in return.
+    b.rig.controller->advanceSelection();
+    EXPECT_EQ(b.window.fileList()->currentRow(), 1);
+    EXPECT_EQ(browserChanged.count(), 1);
+    b.rig.controller->setChangeOnRun(true);
+    EXPECT_TRUE(b.window.changeOnRunCheck()->isChecked());
+    EXPECT_EQ(windowChanged.count(), 1);
+    b.rig.controller->setThreshold(60);
+    EXPECT_EQ(b.window.thresholdScroll()->value(), 60);
+    EXPECT_EQ(optionsChanged.count(), 1);
+
+    // The user's own moves go to the controller, the owner of the values.
+    b.window.fileList()->setCurrentRow(0);
+    EXPECT_EQ(b.rig.controller->browser().selected(), 0);
+    b.window.changeOnRunCheck()->click();
+    EXPECT_FALSE(b.rig.controller->model().changeOnRun);
+    b.window.thresholdScroll()->setValue(20);
+    EXPECT_EQ(b.rig.controller->options().threshold(), 20);
+}
+
 TEST(MainWindowBinder, TheFolderTreeStaysOnTheFoldersDriveAfterIgnore)
 {
     QString card;
@@ -142,7 +176,7 @@ TEST(MainWindowBinder, TheFolderTreeStaysOnTheFoldersDriveAfterIgnore)
 TEST(MainWindowBinder, TabMovesOnFromTheHotkeyFieldAndIsNeverTakenAsTheKey)
 {
     BoundWindow b;
-    NoGlobalHotkey mechanism(QStringLiteral("none here")); // capturing needs no desktop
+    NoGlobalHotkey mechanism(HotkeyReason::NoMechanism); // capturing needs no desktop
     HotkeyController hotkey(&mechanism);
     b.binder->setHotkey(&hotkey);
     MainWindow& w = b.window;

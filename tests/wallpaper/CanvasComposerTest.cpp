@@ -1,6 +1,7 @@
 #include "wallpaper/CanvasComposer.h"
 
 #include "TestPictures.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST_F(CanvasComposerTest, CentredPictureIsCopiedUnscaledOnTheBackground)
 {
     const QString path = saveBmp("centre.bmp", coordinatePicture({100, 50}));
     const Composition c = m_composer.compose(path, layout(1), kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_EQ(c.mode, RenderMode::Centre);
     EXPECT_EQ(c.pictureSize, QSize(100, 50));
     ASSERT_EQ(c.canvas.size(), kXga);
@@ -69,7 +70,7 @@ TEST_F(CanvasComposerTest, TiledPictureRepeatsFromTheTopLeftAndIsCutAtTheEdges)
     const QString path = saveBmp("tile.bmp", coordinatePicture({100, 50}));
     const QColor unused(0, 0, 0);
     const Composition c = m_composer.compose(path, layout(2), kXga, unused);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_EQ(c.mode, RenderMode::Tile);
     QString first;
     EXPECT_EQ(
@@ -114,7 +115,7 @@ TEST_P(EnlargeTest, DrawsTheWholePictureIntoItsRectangle)
     const EnlargeCase& e = GetParam();
     const QString path = saveBmp("wide.bmp", coordinatePicture({2048, 768}, 2));
     const Composition c = m_composer.compose(path, layout(3, e.keepAspect), kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_EQ(c.mode, e.mode);
     QString first;
     EXPECT_EQ(countDifferences(
@@ -158,7 +159,7 @@ TEST_P(AutomaticTest, LargePicturesCentreAndSmallOnesTile)
     const QString path = saveBmp("auto.bmp", coordinatePicture(a.picture));
     const LayoutChoice choice{4, false, /*large*/ 1, /*small*/ 2, a.threshold};
     const Composition c = m_composer.compose(path, choice, kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_EQ(c.mode, a.expected);
     const QRect at = centreRect(a.picture, kXga);
     const auto expected = [&](int x, int y) {
@@ -240,7 +241,7 @@ TEST_F(CanvasComposerTest, ACentredPictureLargerThanTheScreenCoversTheWholePrevi
         SCOPED_TRACE(c.name);
         const QString path = save(c.name, encoded(coordinatePicture(c.size), c.format));
         const Composition composed = m_composer.compose(path, layout(1), kXga, kBack);
-        ASSERT_TRUE(composed.ok()) << composed.error.toStdString();
+        ASSERT_TRUE(composed.ok()) << texts::compositionError(composed.error).toStdString();
         ASSERT_EQ(composed.pictureSize, c.size);
         ASSERT_EQ(composed.preview.size(), QSize(320, 240));
         QString first;
@@ -261,7 +262,7 @@ TEST_F(CanvasComposerTest, ACentredPictureCutOnOneSideSpansThePreviewThatWay)
     // 2000 × 100: the band of the picture's own height at y = 106, across the whole preview.
     const QString path = saveBmp("band.bmp", coordinatePicture({2000, 100}));
     const Composition c = m_composer.compose(path, layout(1), kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     const QRect band(0, 106, 320, 32);
     QString first;
     EXPECT_EQ(countWhere(

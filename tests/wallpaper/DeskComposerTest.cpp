@@ -1,6 +1,7 @@
 #include "wallpaper/DeskComposer.h"
 
 #include "TestPictures.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -141,7 +142,7 @@ TEST_P(DeskComposerTable, EachMonitorGetsItsOwnCanvasAndTheSpannedOneHoldsThemAl
         DeskComposer(CanvasComposer())
             .compose(m_path, layout.choice, desk.monitors, kGreen,
                      [&](qsizetype i, const QImage& canvas) { canvases[i] = canvas; });
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     ASSERT_EQ(canvases.size(), std::size_t(desk.monitors.size()));
     EXPECT_EQ(c.mode, chooseRenderMode(layout.choice, kPicture, desk.monitors[0].size()));
     EXPECT_FALSE(c.preview.isNull());
@@ -211,7 +212,7 @@ TEST_P(DeskComposerTable, WithoutTheSpannedCanvasTheMonitorsGetTheSameCanvases)
         m_path, layout.choice, desk.monitors, kGreen,
         [&](qsizetype i, const QImage& canvas) { without[i] = canvas; },
         DeskComposer::Spanned::Skipped);
-    ASSERT_TRUE(skipped.ok()) << skipped.error.toStdString();
+    ASSERT_TRUE(skipped.ok()) << texts::compositionError(skipped.error).toStdString();
     EXPECT_TRUE(skipped.spanned.isNull());
     EXPECT_EQ(skipped.mode, spanned.mode);
     ASSERT_EQ(without.size(), with.size());
@@ -322,11 +323,32 @@ TEST(DeskComposer, APictureThatCannotBeReadGivesNoCanvasAndSaysWhy)
                                       .compose(path, LayoutChoice{1, false, 0, 0, 0}, monitors,
                                                kGreen, [&](qsizetype, const QImage&) { ++calls; });
         EXPECT_FALSE(c.ok());
-        EXPECT_TRUE(c.error.startsWith(QStringLiteral("画像を読み込めません: broken.jpg")))
-            << c.error.toStdString();
+        EXPECT_TRUE(texts::compositionError(c.error).startsWith(
+            QStringLiteral("画像を読み込めません: broken.jpg")))
+            << texts::compositionError(c.error).toStdString();
         EXPECT_EQ(calls, 0);
         EXPECT_TRUE(c.spanned.isNull());
         EXPECT_FALSE(c.preview.isNull()); // the background alone, as with one screen
+    }
+}
+
+// On one monitor or several, the failure names the picture and its problem by code, with what
+// Qt's reader said about it.
+TEST(DeskComposer, APictureThatCannotBeReadIsNamedWithQtsOwnWords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.jpg");
+    ASSERT_TRUE(test::writeFile(path, QByteArray("not a picture at all")));
+    for (const QList<QRect>& monitors :
+         {QList<QRect>{QRect(0, 0, 320, 240)}, {QRect(0, 0, 320, 240), QRect(320, 0, 200, 150)}}) {
+        SCOPED_TRACE(monitors.size());
+        const DeskComposition c = DeskComposer(CanvasComposer())
+                                      .compose(path, LayoutChoice{1, false, 0, 0, 0}, monitors,
+                                               kGreen, [](qsizetype, const QImage&) {});
+        EXPECT_EQ(c.error.problem, PictureProblem::NotAPicture);
+        EXPECT_FALSE(c.error.noScreenSize);
+        EXPECT_EQ(c.error.picture, path);
+        EXPECT_EQ(c.error.systemText, QStringLiteral("Unsupported image format"));
     }
 }
 
@@ -338,7 +360,8 @@ TEST(DeskComposer, AnEmptyMonitorMakesNoCanvas)
             .compose(QStringLiteral("/nonexistent.bmp"), LayoutChoice{1, false, 0, 0, 0},
                      {QRect(0, 0, 320, 240), QRect(320, 0, 0, 0)}, kGreen,
                      [&](qsizetype, const QImage&) { ++calls; });
-    EXPECT_EQ(c.error, QStringLiteral("画面の大きさを取得できないため、壁紙を作れません。"));
+    EXPECT_EQ(texts::compositionError(c.error),
+              QStringLiteral("画面の大きさを取得できないため、壁紙を作れません。"));
     EXPECT_EQ(calls, 0);
 }
 

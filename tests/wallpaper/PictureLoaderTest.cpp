@@ -3,6 +3,7 @@
 
 #include "TestPictures.h"
 #include "platform/NativeFiles.h"
+#include "texts/WallpaperTexts.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -166,8 +167,9 @@ TEST_P(BadFileTest, ComposesTheBackgroundAndSaysWhy)
         const LayoutChoice choice{mode, true, 1, 2, 50};
         const Composition c = m_composer.compose(path, choice, kXga, kBack);
         EXPECT_FALSE(c.ok()) << mode;
-        EXPECT_EQ(c.error, QStringLiteral("画像を読み込めません: %1\n%2")
-                               .arg(QString::fromUtf8(b.name), QString::fromUtf8(b.reason)))
+        EXPECT_EQ(texts::compositionError(c.error),
+                  QStringLiteral("画像を読み込めません: %1\n%2")
+                      .arg(QString::fromUtf8(b.name), QString::fromUtf8(b.reason)))
             << mode;
         EXPECT_EQ(c.mode, RenderMode::None);
         ASSERT_EQ(c.canvas.size(), kXga);
@@ -244,7 +246,36 @@ TEST_F(PictureLoaderTest, AFolderNamedLikeAPictureCannotBeOpened)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.jpg"));
     const Composition c = m_composer.compose(m_dir.filePath("folder.jpg"), layout(1), kXga, kBack);
-    EXPECT_EQ(c.error, QStringLiteral("画像を読み込めません: folder.jpg\nファイルを開けません。"));
+    EXPECT_EQ(texts::compositionError(c.error),
+              QStringLiteral("画像を読み込めません: folder.jpg\nファイルを開けません。"));
+}
+
+// The composition names the picture and its problem by code, and keeps what Qt's reader said
+// about it, for the log; where Qt was never asked (a folder is refused before), it says nothing.
+TEST_F(PictureLoaderTest, TheProblemComesWithThePictureAndQtsOwnWords)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.jpg"));
+    const struct
+    {
+        QString path;
+        PictureProblem problem;
+        const char* words; // what Qt 6's reader says; empty: nothing
+    } rows[] = {
+        {m_dir.filePath("folder.jpg"), PictureProblem::CannotOpen, ""},
+        {save("text.jpg", "abc"), PictureProblem::NotAPicture, "Unsupported image format"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        const Composition c = m_composer.compose(row.path, layout(1), kXga, kBack);
+        EXPECT_EQ(c.error.problem, row.problem);
+        EXPECT_FALSE(c.error.noScreenSize);
+        EXPECT_EQ(c.error.picture, row.path);
+        EXPECT_EQ(c.error.systemText, QString::fromUtf8(row.words));
+
+        PictureLoader loader(row.path);
+        EXPECT_EQ(loader.problem(), row.problem);
+        EXPECT_EQ(loader.systemText(), c.error.systemText);
+    }
 }
 
 TEST_F(PictureLoaderTest, APictureWhoseNameIsNotUtf8StillComposes)
@@ -262,7 +293,7 @@ TEST_F(PictureLoaderTest, APictureWhoseNameIsNotUtf8StillComposes)
     for (const int mode : {1, 2, 3, 4}) {
         const Composition c =
             m_composer.compose(path, LayoutChoice{mode, true, 1, 2, 50}, kXga, kBack);
-        EXPECT_TRUE(c.ok()) << mode << " " << c.error.toStdString();
+        EXPECT_TRUE(c.ok()) << mode << " " << texts::compositionError(c.error).toStdString();
         EXPECT_GT(pixelsOtherThan(c.canvas, kBackRgb), 0) << mode;
     }
 }
@@ -272,7 +303,8 @@ TEST_F(PictureLoaderTest, AFifoNamedLikeAPictureIsRefusedWithoutWaiting)
     const QString path = m_dir.filePath("pipe.jpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     const Composition c = m_composer.compose(path, layout(1), kXga, kBack);
-    EXPECT_EQ(c.error, QStringLiteral("画像を読み込めません: pipe.jpg\nファイルを開けません。"));
+    EXPECT_EQ(texts::compositionError(c.error),
+              QStringLiteral("画像を読み込めません: pipe.jpg\nファイルを開けません。"));
 }
 
 TEST_F(PictureLoaderTest, ABadPictureInALayoutThatDrawsNothingIsStillReported)
@@ -288,7 +320,7 @@ TEST_F(PictureLoaderTest, APngNamedJpgIsReadByItsContent)
 {
     const QString path = save("really-a-png.jpg", encoded(quadrants({100, 50}), "PNG"));
     const Composition c = m_composer.compose(path, layout(1), kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_EQ(c.pictureSize, QSize(100, 50));
     EXPECT_EQ(c.canvas.pixel(462, 359) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(c.canvas.pixel(561, 408) & 0xFFFFFF, 0xFFFF00u);
@@ -303,7 +335,7 @@ TEST_F(PictureLoaderTest, AnAnimatedGifShowsItsFirstFrame)
     ASSERT_EQ(QImageReader(path).imageCount(), 3); // the file really is an animation
     for (const int mode : {1, 2, 3}) {
         const Composition c = m_composer.compose(path, layout(mode, false), kXga, kBack);
-        ASSERT_TRUE(c.ok()) << c.error.toStdString();
+        ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
         EXPECT_EQ(c.pictureSize, QSize(40, 30));
         EXPECT_EQ(c.canvas.pixel(512, 384) & 0xFFFFFF, 0xFF0000u) << mode;
     }
@@ -315,7 +347,7 @@ TEST_F(PictureLoaderTest, AnAnimationCutInItsSecondFrameStillShowsItsFirst)
         {solid({40, 30}, 0xFFFF0000), quadrants({40, 30}), solid({40, 30}, 0xFF0000FF)});
     const QString path = save("cut-anim.gif", gif.left(gif.size() * 2 / 3));
     const Composition c = m_composer.compose(path, layout(2), kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_EQ(pixelsOtherThan(c.canvas, qRgb(255, 0, 0)), 0);
 }
 
@@ -328,7 +360,7 @@ TEST_F(PictureLoaderTest, BytesAfterTheEndOfAPictureAreNoTruncation)
           std::pair{"trailer.bmp", encoded(quadrants({64, 48}), "BMP") + junk},
           std::pair{"trailer.gif", gifPicture() + junk}}) {
         const Composition c = m_composer.compose(save(name, bytes), layout(1), kXga, kBack);
-        EXPECT_TRUE(c.ok()) << name << ": " << c.error.toStdString();
+        EXPECT_TRUE(c.ok()) << name << ": " << texts::compositionError(c.error).toStdString();
         EXPECT_EQ(c.pictureSize, QSize(64, 48)) << name;
         EXPECT_TRUE(near(c.canvas.pixel(480 + 8, 360 + 8), qRgb(255, 0, 0), 12)) << name;
     }
@@ -338,7 +370,7 @@ TEST_F(PictureLoaderTest, AGifDecodesExactly)
 {
     const QString path = save("quad.gif", gifPicture());
     const Composition c = m_composer.compose(path, layout(2), kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     const QImage expected = quadrants({64, 48});
     EXPECT_EQ(
         test::countDifferences(
@@ -402,7 +434,7 @@ TEST_P(TopDownBmpTest, ComposesUpright)
     EXPECT_EQ(loader.size(), t.picture.size());
 
     const Composition c = m_composer.compose(path, layout(1), kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_EQ(c.pictureSize, t.picture.size());
     const QRect at = centreRect(t.picture.size(), kXga);
     QString first;
@@ -455,7 +487,7 @@ TEST_F(PictureLoaderTest, AnExifRotatedPhotoIsDrawnUpright)
 {
     const QString path = save("rotated.jpg", rotatedJpeg());
     const Composition c = m_composer.compose(path, layout(1), kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_EQ(c.pictureSize, QSize(32, 64));
     const QRect at = centreRect({32, 64}, kXga);
     EXPECT_EQ(at, QRect(496, 352, 32, 64));
@@ -476,7 +508,7 @@ TEST_F(PictureLoaderTest, AnExifRotatedPhotoLargerThanTheScreenIsCutUpright)
     // show, so blue | red above and black | green below, split at line 16.
     const Composition c =
         m_composer.compose(save("rotated.jpg", rotatedJpeg()), layout(1), {32, 32}, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_TRUE(near(c.canvas.pixel(8, 4), qRgb(0, 0, 255), 12));
     EXPECT_TRUE(near(c.canvas.pixel(24, 4), qRgb(255, 0, 0), 12));
     EXPECT_TRUE(near(c.canvas.pixel(8, 27), qRgb(0, 0, 0), 12));
@@ -522,7 +554,7 @@ TEST_P(HugePictureTest, A20000By20000JpegComposesAtItsOwnGeometry)
     const HugeCase& h = GetParam();
     const QString path = save("huge.jpg", test::uniformJpegBytes(20000, 20000, 200));
     const Composition c = m_composer.compose(path, layout(h.layout, h.keepAspect), kXga, kBack);
-    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
     EXPECT_EQ(c.pictureSize, QSize(20000, 20000));
     const QRgb grey = qRgb(200, 200, 200);
     EXPECT_EQ(countWhere(c.canvas,
@@ -546,7 +578,7 @@ TEST_F(PictureLoaderTest, PicturesWiderThanSixteenBitsTileWithoutEnd)
         const QString path =
             save("long.jpg", test::uniformJpegBytes(size.width(), size.height(), 90));
         const Composition c = m_composer.compose(path, layout(2), kXga, kBack);
-        ASSERT_TRUE(c.ok()) << c.error.toStdString();
+        ASSERT_TRUE(c.ok()) << texts::compositionError(c.error).toStdString();
         EXPECT_EQ(c.pictureSize, size);
         EXPECT_EQ(pixelsOtherThan(c.canvas, qRgb(90, 90, 90), 1), 0);
     }

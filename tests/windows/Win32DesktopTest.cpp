@@ -1,5 +1,6 @@
 // The wallpaper and the system colours through the Win32 calls, in Wine's registry and
 // colour table (no display needed).
+#include "Win32WallpaperDescription.h"
 #include "WineTestFiles.h"
 #include "platform/windows/Win32SystemColors.h"
 #include "platform/windows/Win32Text.h"
@@ -93,8 +94,10 @@ TEST_F(Win32Wallpaper, SetsThePictureCentredAndUntiled)
     ASSERT_NE(GetFileAttributesW(picture().c_str()), INVALID_FILE_ATTRIBUTES);
 
     const vernoa::Win32WallpaperResult result = vernoa::Win32WallpaperSetter().apply(picture());
-    ASSERT_TRUE(result.ok) << result.reason;
-    EXPECT_TRUE(result.reason.empty());
+    ASSERT_TRUE(result.ok) << vernoa::test::described(result);
+    EXPECT_EQ(result.failure, vernoa::Win32WallpaperFailure::None);
+    EXPECT_TRUE(result.subjects.empty());
+    EXPECT_TRUE(result.systemText.empty());
     EXPECT_EQ(desktopValue(L"Wallpaper"), std::optional<std::wstring>(picture()));
     EXPECT_EQ(desktopValue(L"WallpaperStyle"), std::optional<std::wstring>(L"0"));
     EXPECT_EQ(desktopValue(L"TileWallpaper"), std::optional<std::wstring>(L"0"));
@@ -110,21 +113,22 @@ TEST_F(Win32Wallpaper, ReportsAPictureThatIsNotThere)
     {
         const char* what;
         std::wstring path;
-        const char* words;
+        vernoa::Win32WallpaperFailure failure;
     };
     const std::vector<Row> rows = {
-        {"a missing file", folder() + L"\\Missing.bmp", "が見つかりません"},
-        {"a missing folder", folder() + L"\\無い\\WallPaper.bmp", "が見つかりません"},
-        {"a folder", folder(), "はフォルダーです"},
+        {"a missing file", folder() + L"\\Missing.bmp", vernoa::Win32WallpaperFailure::FileMissing},
+        {"a missing folder", folder() + L"\\無い\\WallPaper.bmp",
+         vernoa::Win32WallpaperFailure::FileMissing},
+        {"a folder", folder(), vernoa::Win32WallpaperFailure::FileIsFolder},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         const vernoa::Win32WallpaperResult result = vernoa::Win32WallpaperSetter().apply(r.path);
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.errorCode, 0u);
-        EXPECT_NE(result.reason.find(vernoa::utf8FromWide(r.path)), std::string::npos)
-            << result.reason;
-        EXPECT_NE(result.reason.find(r.words), std::string::npos) << result.reason;
+        EXPECT_EQ(result.subjects, std::vector<std::string>{vernoa::utf8FromWide(r.path)})
+            << vernoa::test::described(result);
+        EXPECT_EQ(result.failure, r.failure) << vernoa::test::described(result);
         // The wallpaper in use stays.
         EXPECT_EQ(desktopValue(L"Wallpaper"), std::optional<std::wstring>(picture()));
     }
@@ -146,10 +150,10 @@ TEST_F(Win32Wallpaper, SpansTheDeskWhereMonitorsCannotHaveTheirOwnPictures)
 
     const vernoa::Win32WallpaperResult result =
         vernoa::Win32WallpaperSetter().applyMonitors(canvases, spanned);
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_TRUE(result.ok) << vernoa::test::described(result);
     EXPECT_EQ(result.layout, vernoa::Win32WallpaperLayout::Spanned);
-    EXPECT_NE(result.perMonitorRefusal.find("IDesktopWallpaper"), std::string::npos)
-        << result.perMonitorRefusal;
+    EXPECT_EQ(result.perMonitorRefusal, vernoa::Win32WallpaperFailure::PerMonitorUnavailable)
+        << result.perMonitorSystemText;
     EXPECT_EQ(desktopValue(L"Wallpaper"), std::optional<std::wstring>(spanned));
     EXPECT_EQ(desktopValue(L"WallpaperStyle"), std::optional<std::wstring>(L"22"));
     EXPECT_EQ(desktopValue(L"TileWallpaper"), std::optional<std::wstring>(L"0"));
@@ -164,9 +168,9 @@ TEST_F(Win32Wallpaper, SpansTheDeskWhereMonitorsCannotHaveTheirOwnPictures)
     ASSERT_TRUE(vernoa::Win32WallpaperSetter().applyMonitors(canvases, spanned).ok);
     const vernoa::Win32WallpaperResult primaryOnly =
         vernoa::Win32WallpaperSetter().applyMonitors(canvases, {});
-    EXPECT_TRUE(primaryOnly.ok) << primaryOnly.reason;
+    EXPECT_TRUE(primaryOnly.ok) << vernoa::test::described(primaryOnly);
     EXPECT_EQ(primaryOnly.layout, vernoa::Win32WallpaperLayout::Centered);
-    EXPECT_FALSE(primaryOnly.perMonitorRefusal.empty());
+    EXPECT_NE(primaryOnly.perMonitorRefusal, vernoa::Win32WallpaperFailure::None);
     EXPECT_EQ(desktopValue(L"Wallpaper"), std::optional<std::wstring>(picture()));
     EXPECT_EQ(desktopValue(L"WallpaperStyle"), std::optional<std::wstring>(L"0"));
     EXPECT_EQ(currentWallpaper(), picture());
@@ -176,7 +180,8 @@ TEST_F(Win32Wallpaper, SpansTheDeskWhereMonitorsCannotHaveTheirOwnPictures)
     const vernoa::Win32WallpaperResult missing =
         vernoa::Win32WallpaperSetter().applyMonitors(canvases, spanned);
     EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.reason.find("が見つかりません"), std::string::npos) << missing.reason;
+    EXPECT_EQ(missing.failure, vernoa::Win32WallpaperFailure::FileMissing)
+        << vernoa::test::described(missing);
     EXPECT_EQ(desktopValue(L"Wallpaper"), std::optional<std::wstring>(picture()));
     EXPECT_EQ(desktopValue(L"WallpaperStyle"), std::optional<std::wstring>(L"0"));
     DeleteFileW(second.c_str());

@@ -2,6 +2,7 @@
 // WM_HOTKEY is sent to the window directly here; Win32HotkeyLiveTest presses real keys.
 #include "platform/windows/Win32Hotkey.h"
 #include "WineTestWindow.h"
+#include "platform/windows/Win32Text.h"
 
 #include <windows.h>
 
@@ -77,7 +78,7 @@ TEST(Win32Hotkey, CatchesItsHotkeyAndPassesEveryMessageOn)
     Win32Hotkey hotkey([&] { ++presses; });
 
     const auto result = hotkey.install(window.handle(), VK_F12, true, false, false);
-    ASSERT_TRUE(result.ok()) << result.reason;
+    ASSERT_TRUE(result.ok()) << result.systemText;
     EXPECT_TRUE(hotkey.isInstalled());
     // The id is the window handle's value.
     EXPECT_EQ(hotkey.id(), static_cast<int>(reinterpret_cast<INT_PTR>(window.handle())));
@@ -138,8 +139,8 @@ TEST(Win32Hotkey, ReportsACombinationTakenElsewhere)
     const auto taken = latecomer.install(second.handle(), 'W', true, true, false);
     EXPECT_EQ(taken.outcome, Win32HotkeyOutcome::Taken);
     EXPECT_EQ(taken.errorCode, static_cast<unsigned long>(ERROR_HOTKEY_ALREADY_REGISTERED));
-    EXPECT_EQ(taken.reason, "Ctrl+Alt+W はほかのプログラムがすでにホットキーとして使っています。"
-                            "別の組み合わせを選んでください。");
+    // Windows' own words for it come along; the sentence the user reads is made on the Qt side.
+    EXPECT_EQ(taken.systemText, vernoa::win32ErrorText(ERROR_HOTKEY_ALREADY_REGISTERED));
     // Nothing of the failed attempt stays behind.
     EXPECT_FALSE(latecomer.isInstalled());
     EXPECT_EQ(procedureOf(second.handle()), ownProcedure());
@@ -165,21 +166,24 @@ TEST(Win32Hotkey, RefusesWhatCannotBeAHotkey)
         void* window;
         int key;
         Win32HotkeyOutcome outcome;
+        unsigned long errorCode;
     };
     const std::vector<Row> rows = {
-        {"key code 0", window.handle(), 0, Win32HotkeyOutcome::NoSuchKey},
-        {"key code 255", window.handle(), 255, Win32HotkeyOutcome::NoSuchKey},
-        {"no window", nullptr, VK_F12, Win32HotkeyOutcome::NoWindow},
-        {"a destroyed window", goneHandle, VK_F12, Win32HotkeyOutcome::NoWindow},
+        {"key code 0", window.handle(), 0, Win32HotkeyOutcome::NoSuchKey, 0},
+        {"key code 255", window.handle(), 255, Win32HotkeyOutcome::NoSuchKey, 0},
+        {"no window", nullptr, VK_F12, Win32HotkeyOutcome::NoWindow, ERROR_INVALID_WINDOW_HANDLE},
+        {"a destroyed window", goneHandle, VK_F12, Win32HotkeyOutcome::NoWindow,
+         ERROR_INVALID_WINDOW_HANDLE},
         // The desktop window belongs to another process.
-        {"another process's window", GetDesktopWindow(), VK_F12, Win32HotkeyOutcome::NoWindow},
+        {"another process's window", GetDesktopWindow(), VK_F12, Win32HotkeyOutcome::NoWindow,
+         ERROR_INVALID_WINDOW_HANDLE},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Win32Hotkey hotkey([] {});
         const auto result = hotkey.install(r.window, r.key, true, false, false);
         EXPECT_EQ(result.outcome, r.outcome);
-        EXPECT_FALSE(result.reason.empty());
+        EXPECT_EQ(result.errorCode, r.errorCode);
         EXPECT_FALSE(hotkey.isInstalled());
     }
     EXPECT_EQ(procedureOf(window.handle()), ownProcedure());

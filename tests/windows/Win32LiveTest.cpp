@@ -3,6 +3,7 @@
 #include "WineTestWindow.h"
 #include "platform/windows/Win32DisplayQuery.h"
 #include "platform/windows/Win32Hotkey.h"
+#include "platform/windows/Win32Text.h"
 
 #include <windows.h>
 
@@ -104,7 +105,7 @@ TEST_F(Win32Live, APressedHotkeyRunsTheHandlerOnce)
         int presses = 0;
         Win32Hotkey hotkey([&] { ++presses; });
         const auto result = hotkey.install(window.handle(), c.key, c.ctrl, c.alt, c.shift);
-        ASSERT_TRUE(result.ok()) << result.reason;
+        ASSERT_TRUE(result.ok()) << result.systemText;
 
         const UINT expectedInputs = 2 * (1u + c.ctrl + c.alt + c.shift);
         ASSERT_EQ(press(c.key, c.ctrl, c.alt, c.shift), expectedInputs);
@@ -134,9 +135,8 @@ TEST_F(Win32Live, ASecondRegistrationOfTheSameCombinationIsReported)
 
     const auto result = second.install(otherWindow.handle(), VK_F12, true, false, false);
     EXPECT_EQ(result.outcome, vernoa::Win32HotkeyOutcome::Taken);
-    EXPECT_NE(result.reason.find("Ctrl+F12 はほかのプログラムがすでにホットキーとして使っています"),
-              std::string::npos)
-        << result.reason;
+    EXPECT_EQ(result.errorCode, static_cast<unsigned long>(ERROR_HOTKEY_ALREADY_REGISTERED));
+    EXPECT_EQ(result.systemText, vernoa::win32ErrorText(ERROR_HOTKEY_ALREADY_REGISTERED));
 
     // The first registration still works.
     ASSERT_EQ(press(VK_F12, true, false, false), 4u);

@@ -1,6 +1,7 @@
 // Each monitor its own canvas: matching the desktop's monitors to the canvases, the steps on the
 // desktop's wallpaper object (a stand-in here, as Wine has none), and what Wine answers when the
 // object is asked for.
+#include "Win32WallpaperDescription.h"
 #include "platform/windows/Win32DesktopWallpaper.h"
 #include "platform/windows/Win32MonitorMatch.h"
 #include "platform/windows/Win32Text.h"
@@ -197,7 +198,7 @@ TEST(Win32DesktopWallpaper, GivesEachAttachedMonitorItsCanvasCentred)
                                      {kPrimaryId, {0, 0, 1920, 1080}}});
     const vernoa::Win32WallpaperResult result =
         vernoa::Win32DesktopWallpaper::applyWith(desktop, kCanvases);
-    ASSERT_TRUE(result.ok) << result.reason;
+    ASSERT_TRUE(result.ok) << vernoa::test::described(result);
     EXPECT_EQ(result.layout, vernoa::Win32WallpaperLayout::PerMonitor);
     EXPECT_EQ(desktop.positions, std::vector<DESKTOP_WALLPAPER_POSITION>{DWPOS_CENTER});
     const std::map<std::wstring, std::wstring> expected = {
@@ -216,7 +217,8 @@ TEST(Win32DesktopWallpaper, RefusesMonitorsThatDoNotMatchTheCanvases)
     const vernoa::Win32WallpaperResult result =
         vernoa::Win32DesktopWallpaper::applyWith(desktop, kCanvases);
     EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.reason.find("一致しません"), std::string::npos) << result.reason;
+    EXPECT_EQ(result.failure, vernoa::Win32WallpaperFailure::MonitorsMismatch)
+        << vernoa::test::described(result);
     EXPECT_TRUE(desktop.wallpapers.empty());
     EXPECT_TRUE(desktop.positions.empty());
 }
@@ -231,9 +233,11 @@ TEST(Win32DesktopWallpaper, ToldWithTheSystemsTextWhenAMonitorRefusesItsPicture)
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.errorCode,
               static_cast<unsigned long>(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)));
-    EXPECT_NE(result.reason.find("0x80070005"), std::string::npos) << result.reason;
-    EXPECT_NE(result.reason.find(vernoa::utf8FromWide(kPrimaryId)), std::string::npos)
-        << result.reason;
+    EXPECT_EQ(result.failure, vernoa::Win32WallpaperFailure::MonitorRefused)
+        << vernoa::test::described(result);
+    EXPECT_NE(result.systemText.find("0x80070005"), std::string::npos) << result.systemText;
+    ASSERT_FALSE(result.subjects.empty());
+    EXPECT_EQ(result.subjects.front(), vernoa::utf8FromWide(kPrimaryId));
 }
 
 // Wine 8.0 has no desktop wallpaper object (its shell32 registers no such class): asking for
@@ -257,8 +261,9 @@ TEST(Win32DesktopWallpaper, WineHasNoDesktopWallpaperObject)
             vernoa::Win32DesktopWallpaper().apply(kCanvases);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.errorCode, static_cast<unsigned long>(REGDB_E_CLASSNOTREG));
-        EXPECT_NE(result.reason.find("IDesktopWallpaper"), std::string::npos) << result.reason;
-        EXPECT_NE(result.reason.find("0x80040154"), std::string::npos) << result.reason;
+        EXPECT_EQ(result.failure, vernoa::Win32WallpaperFailure::PerMonitorUnavailable)
+            << vernoa::test::described(result);
+        EXPECT_NE(result.systemText.find("0x80040154"), std::string::npos) << result.systemText;
     };
     check();
     EXPECT_FALSE(vernoa::Win32DesktopWallpaper::available());

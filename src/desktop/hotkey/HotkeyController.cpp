@@ -3,6 +3,7 @@
 #include "common/KeyNames.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/hotkey/QtKeyTranslation.h"
+#include "texts/HotkeyTexts.h"
 
 #include <QLoggingCategory>
 
@@ -13,11 +14,6 @@ namespace vernoa {
 Q_LOGGING_CATEGORY(lcHotkey, "vernoa.desktop.hotkey", QtWarningMsg)
 
 namespace {
-// Where the session offers no global hotkey, the desktop's own keyboard shortcuts can run the
-// change command through the running program.
-const QString kCommandLineHint =
-    QStringLiteral("\nデスクトップのキーボードショートカットに「vernoa --change」を割り当てると、"
-                   "キーで壁紙を変更できます。");
 constexpr int kVkShift = 16;
 constexpr int kVkControl = 17;
 constexpr int kVkAlt = 18;
@@ -40,13 +36,12 @@ HotkeyController::HotkeyController(GlobalHotkey* hotkey, QObject* parent)
 {
     if (!m_hotkey) {
         m_state.supported = false;
-        m_state.unsupportedReason =
-            QStringLiteral("この環境ではグローバルホットキーを登録できません。") + kCommandLineHint;
+        m_state.unsupportedReason = texts::hotkeyUnavailable();
         return;
     }
     m_state.supported = m_hotkey->isSupported();
     if (!m_state.supported)
-        m_state.unsupportedReason = m_hotkey->unsupportedReason() + kCommandLineHint;
+        m_state.unsupportedReason = texts::hotkeyUnavailable(m_hotkey->unsupported());
     connect(m_hotkey, &GlobalHotkey::registrationChanged, this,
             &HotkeyController::onRegistrationChanged);
     connect(m_hotkey, &GlobalHotkey::combinationChanged, this,
@@ -168,15 +163,14 @@ void HotkeyController::turnOn()
     }
     const std::optional<int> vk = virtualKey();
     if (!vk || *vk == 0) {
-        failWith(QStringLiteral("ホットキーのキーが決まっていません。欄をクリックして、使いたい"
-                                "キーを押してください。"));
+        failWith(texts::hotkeyKeyMissing());
         return;
     }
     const HotkeyResult result = m_hotkey->registerHotkey(*vk, modifiers());
     qCDebug(lcHotkey) << "register" << hotkeyDisplayText(*vk, modifiers()) << "->"
-                      << int(result.outcome) << result.reason;
+                      << int(result.code) << int(result.reason) << result.systemText;
     if (!result.accepted()) {
-        failWith(result.reason);
+        failWith(texts::hotkeyRefusal(result));
         return;
     }
     install();
@@ -185,8 +179,8 @@ void HotkeyController::turnOn()
     if (result.ok())
         next.lastError.clear();
     update(next);
-    if (result.outcome == HotkeyOutcome::AwaitingUser)
-        emit registrationNotice(result.reason);
+    if (result.code == HotkeyOutcome::AwaitingUser)
+        emit registrationNotice(texts::hotkeyNotice(result));
 }
 
 void HotkeyController::turnOff()
@@ -225,20 +219,20 @@ void HotkeyController::onRegistrationChanged(const HotkeyResult& result)
         update(next);
         return;
     }
-    if (result.outcome == HotkeyOutcome::Pending)
+    if (result.code == HotkeyOutcome::Pending)
         return;
-    if (result.outcome == HotkeyOutcome::AwaitingUser) {
+    if (result.code == HotkeyOutcome::AwaitingUser) {
         // Still wanted and still asked for: the user is told what to do, and nothing is given
         // back, so the key works as soon as it is assigned.
         HotkeyState next = m_state;
         next.pending = true;
         next.lastError.clear();
         update(next);
-        emit registrationNotice(result.reason);
+        emit registrationNotice(texts::hotkeyNotice(result));
         return;
     }
     uninstall();
-    failWith(result.reason);
+    failWith(texts::hotkeyRefusal(result));
 }
 
 void HotkeyController::onCombinationChanged(int virtualKey, HotkeyModifiers modifiers)

@@ -13,11 +13,12 @@ namespace vernoa {
 // する" and Check3(1..3) Ctrl, Alt, Shift. The window mirrors it after stateChanged().
 struct HotkeyState
 {
-    QString keyText = QStringLiteral("F12"); // Text2: the key's name
-    bool ctrl = true;                        // Check3(1)
-    bool alt = false;                        // Check3(2)
-    bool shift = false;                      // Check3(3)
-    bool checked = false;                    // Check3(0): the hotkey is in use
+    // Before the settings are restored, the settings' defaults.
+    QString keyText = AppSettings::byDefault().key; // Text2: the key's name
+    bool ctrl = AppSettings::byDefault().ctrl;      // Check3(1)
+    bool alt = AppSettings::byDefault().alt;        // Check3(2)
+    bool shift = AppSettings::byDefault().shift;    // Check3(3)
+    bool checked = false;                           // Check3(0): the hotkey is in use
     bool editable = true;      // Text2 and the three modifier boxes can be changed (false while on)
     bool pending = false;      // on, but the desktop has not answered yet
     QString lastError;         // the last failure told to the user; empty after a success

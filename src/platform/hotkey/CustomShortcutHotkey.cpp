@@ -341,18 +341,15 @@ bool CustomShortcutHotkey::isSupported() const
     return lookup(m_schemas, l.listSchema) && lookup(m_schemas, l.entrySchema);
 }
 
-QString CustomShortcutHotkey::unsupportedReason() const
+HotkeyResult CustomShortcutHotkey::unsupported() const
 {
     const Layout& l = layoutOf(m_desktop);
-    if (!gio().loaded) {
-        return QStringLiteral("GIO を読み込めないため、"
-                              "デスクトップのキーボードショートカットを登録できません: %1")
-            .arg(gio().error);
-    }
+    if (!gio().loaded)
+        return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
+                                     HotkeyReason::GioMissing, {}, gio().error);
     const char* missing = !lookup(m_schemas, l.listSchema) ? l.listSchema : l.entrySchema;
-    return QStringLiteral("GSettings のスキーマ %1 がインストールされていないため、"
-                          "デスクトップのキーボードショートカットを登録できません。")
-        .arg(QLatin1String(missing));
+    return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
+                                 HotkeyReason::SchemaMissing, {}, QLatin1String(missing));
 }
 
 QStringList CustomShortcutHotkey::readList() const
@@ -492,14 +489,14 @@ std::optional<HotkeyResult> CustomShortcutHotkey::refusalToWrite(const QString& 
     const SettingsPtr list = open(m_schemas, m_backend, l.listSchema);
     const SettingsPtr entry = open(m_schemas, m_backend, l.entrySchema, path);
     const auto locked = [&](const char* schema, const char* key) {
-        return HotkeyResult::refused(
-            HotkeyOutcome::Failed, backendName(),
-            QStringLiteral("%1 の %2 は管理者によって変更が禁止されています。")
-                .arg(QLatin1String(schema), QLatin1String(key)));
+        HotkeyResult result =
+            HotkeyResult::refused(HotkeyOutcome::Failed, backendName(), HotkeyReason::SettingLocked,
+                                  {}, QLatin1String(schema));
+        result.settingKey = QLatin1String(key);
+        return result;
     };
     if (!list || !entry)
-        return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
-                                     unsupportedReason());
+        return unsupported();
     if (!gio().settings_is_writable(list.get(), l.listKey))
         return locked(l.listSchema, l.listKey);
     for (const char* key : {"name", "command", "binding"}) {
@@ -555,11 +552,8 @@ HotkeyResult CustomShortcutHotkey::registerHotkey(int virtualKey, HotkeyModifier
     const QString accel = accelerator(virtualKey, modifiers);
     if (accel.isEmpty()) {
         unregisterHotkey();
-        return HotkeyResult::refused(
-            HotkeyOutcome::NoSuchKey, backendName(),
-            QStringLiteral("%1 のキーはデスクトップのキーボードショートカットにできないため、"
-                           "ホットキーにできません。別のキーを選んでください。")
-                .arg(combination));
+        return HotkeyResult::refused(HotkeyOutcome::NoSuchKey, backendName(),
+                                     HotkeyReason::NoCustomShortcutKey, combination);
     }
     const QString normalized = normalizedAccelerator(accel);
 
@@ -584,11 +578,10 @@ HotkeyResult CustomShortcutHotkey::registerHotkey(int virtualKey, HotkeyModifier
 
     if (const std::optional<QString> holder = holderOf(normalized, list, entry.id)) {
         qCInfo(lcCustomShortcut) << combination << "is held by" << *holder;
-        return refuse(HotkeyResult::refused(
-            HotkeyOutcome::Taken, backendName(),
-            QStringLiteral("%1 はデスクトップのショートカット「%2」がすでに使っています。"
-                           "別の組み合わせを選んでください。")
-                .arg(combination, *holder)));
+        HotkeyResult taken = HotkeyResult::refused(
+            HotkeyOutcome::Taken, backendName(), HotkeyReason::HeldByDesktopShortcut, combination);
+        taken.holder = *holder;
+        return refuse(taken);
     }
     if (std::optional<HotkeyResult> refusal = refusalToWrite(entry.path))
         return refuse(*refusal);
@@ -624,11 +617,8 @@ HotkeyResult CustomShortcutHotkey::registerHotkey(int virtualKey, HotkeyModifier
 
     if (!storedAsWritten(entry.path, accel)) {
         qCWarning(lcCustomShortcut) << "the shortcut at" << entry.path << "was not stored";
-        return HotkeyResult::refused(
-            HotkeyOutcome::Failed, backendName(),
-            QStringLiteral("デスクトップのキーボードショートカット %1 が保存されませんでした"
-                           "（設定の保存先 dconf に接続できない可能性があります）。")
-                .arg(combination));
+        return HotkeyResult::refused(HotkeyOutcome::Failed, backendName(), HotkeyReason::NotStored,
+                                     combination);
     }
     qCDebug(lcCustomShortcut) << "shortcut" << accel << "at" << entry.path << "runs" << m_command;
     m_entryId = entry.id;
@@ -721,9 +711,7 @@ void CustomShortcutHotkey::onListChanged()
 
 void CustomShortcutHotkey::loseRemoved()
 {
-    lose(QStringLiteral("デスクトップの設定でショートカット「%1」が削除されたため、"
-                        "ホットキーは使えなくなりました。")
-             .arg(shortcutName()));
+    lose(HotkeyReason::ShortcutRemoved);
 }
 
 void CustomShortcutHotkey::onBindingChanged()
@@ -749,9 +737,7 @@ void CustomShortcutHotkey::onBindingChanged()
             loseRemoved();
             return;
         }
-        lose(QStringLiteral("デスクトップの設定でショートカット「%1」のキーが外されたため、"
-                            "ホットキーは使えなくなりました。")
-                 .arg(shortcutName()));
+        lose(HotkeyReason::ShortcutKeyRemoved);
         return;
     }
     m_accelerator = normalized.first();
@@ -765,12 +751,14 @@ void CustomShortcutHotkey::onBindingChanged()
     emit combinationChanged(combination->first, combination->second);
 }
 
-void CustomShortcutHotkey::lose(const QString& reason)
+void CustomShortcutHotkey::lose(HotkeyReason reason)
 {
     // The desktop's settings changed it: nothing of Vernoa's stays in the list, and the box
-    // goes off with the reason.
+    // goes off with the reason, which names the shortcut as the desktop's settings list it.
     unregisterHotkey();
-    emit registrationChanged(HotkeyResult::refused(HotkeyOutcome::Failed, backendName(), reason));
+    HotkeyResult lost = HotkeyResult::refused(HotkeyOutcome::Failed, backendName(), reason);
+    lost.holder = shortcutName();
+    emit registrationChanged(lost);
 }
 
 } // namespace vernoa

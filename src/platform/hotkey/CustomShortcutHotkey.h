@@ -85,7 +85,7 @@ public:
 
     QString backendName() const override;
     bool isSupported() const override;
-    QString unsupportedReason() const override;
+    HotkeyResult unsupported() const override;
     HotkeyResult registerHotkey(int virtualKey, HotkeyModifiers modifiers) override;
     void unregisterHotkey() override;
     bool isRegistered() const override { return m_registered; }
@@ -122,7 +122,7 @@ private:
     void stopListening();
     void onListChanged();
     void onBindingChanged();
-    void lose(const QString& reason);
+    void lose(HotkeyReason reason);
     void loseRemoved();
 
     static void settingChanged(GSettings* settings, const char* key, void* self);

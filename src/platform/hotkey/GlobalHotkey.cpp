@@ -12,23 +12,42 @@ constexpr int kVkF12 = 123;
 
 HotkeyResult HotkeyResult::registered(const QString& backend)
 {
-    return {HotkeyOutcome::Registered, backend, {}};
+    HotkeyResult result;
+    result.code = HotkeyOutcome::Registered;
+    result.backend = backend;
+    return result;
 }
 
 HotkeyResult HotkeyResult::pending(const QString& backend)
 {
-    return {HotkeyOutcome::Pending, backend, {}};
+    HotkeyResult result;
+    result.code = HotkeyOutcome::Pending;
+    result.backend = backend;
+    return result;
 }
 
-HotkeyResult HotkeyResult::awaitingUser(const QString& backend, const QString& whatToDo)
+HotkeyResult HotkeyResult::awaitingUser(const QString& backend, HotkeyReason reason,
+                                        const QString& combination)
 {
-    return {HotkeyOutcome::AwaitingUser, backend, whatToDo};
+    HotkeyResult result;
+    result.code = HotkeyOutcome::AwaitingUser;
+    result.backend = backend;
+    result.reason = reason;
+    result.combination = combination;
+    return result;
 }
 
 HotkeyResult HotkeyResult::refused(HotkeyOutcome outcome, const QString& backend,
-                                   const QString& reason)
+                                   HotkeyReason reason, const QString& combination,
+                                   const QString& systemText)
 {
-    return {outcome, backend, reason};
+    HotkeyResult result;
+    result.code = outcome;
+    result.systemText = systemText;
+    result.backend = backend;
+    result.reason = reason;
+    result.combination = combination;
+    return result;
 }
 
 QString hotkeyDisplayText(int virtualKey, HotkeyModifiers modifiers)
@@ -56,22 +75,26 @@ bool isVirtualTerminalSwitch(int virtualKey, HotkeyModifiers modifiers)
            virtualKey <= kVkF12;
 }
 
-QString reservedCombinationReason(int virtualKey, HotkeyModifiers modifiers)
+HotkeyResult reservedCombination(const QString& backend, int virtualKey, HotkeyModifiers modifiers)
 {
-    return QStringLiteral("%1 はシステムが画面（仮想端末）の切り替えなどに使うため、ホットキーに"
-                          "できません。別の組み合わせを選んでください。")
-        .arg(hotkeyDisplayText(virtualKey, modifiers));
+    return HotkeyResult::refused(HotkeyOutcome::Reserved, backend,
+                                 HotkeyReason::ReservedCombination,
+                                 hotkeyDisplayText(virtualKey, modifiers));
+}
+
+HotkeyResult GlobalHotkey::unsupported() const
+{
+    return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
+                                 HotkeyReason::NoMechanism);
 }
 
 std::optional<HotkeyResult> GlobalHotkey::refusalBeforeRegistering(int virtualKey,
                                                                    HotkeyModifiers modifiers) const
 {
     if (!isSupported())
-        return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
-                                     unsupportedReason());
+        return unsupported();
     if (isVirtualTerminalSwitch(virtualKey, modifiers))
-        return HotkeyResult::refused(HotkeyOutcome::Reserved, backendName(),
-                                     reservedCombinationReason(virtualKey, modifiers));
+        return reservedCombination(backendName(), virtualKey, modifiers);
     return std::nullopt;
 }
 

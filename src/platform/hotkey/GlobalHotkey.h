@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QFlags>
 #include <QMetaType>
 #include <QObject>
@@ -21,14 +23,15 @@ enum class HotkeyModifier : unsigned
 Q_DECLARE_FLAGS(HotkeyModifiers, HotkeyModifier)
 Q_DECLARE_OPERATORS_FOR_FLAGS(HotkeyModifiers)
 
-// How a request to register a hotkey ended.
+// How a request to register a hotkey ended. Registered comes first: it is the success of
+// Result, whose ok() means presses arrive now.
 enum class HotkeyOutcome
 {
     Registered, // presses reach the program from now on
     Pending,    // the desktop was asked; its answer comes through registrationChanged()
     // The desktop bound no key and leaves it to the user, in its own keyboard-shortcut
     // settings. Not a failure: the request stays open, presses arrive once a key is assigned
-    // there, and registrationChanged() then reports Registered. The reason says what to do.
+    // there, and registrationChanged() then reports Registered. The notice says what to do.
     AwaitingUser,
     Taken,       // another program holds the combination
     Reserved,    // the system keeps it for itself (Ctrl+Alt+F1…F12 switch virtual terminals)
@@ -37,28 +40,108 @@ enum class HotkeyOutcome
     Failed,      // the desktop refused or failed for another reason
 };
 
-// The outcome with a reason the user can read (Japanese, like the rest of the window).
-struct HotkeyResult
+// Why a request ended as it did, where the outcome alone does not say. The platform gives the
+// code and the system's own words; the sentence the user reads is made from them by the texts
+// module (texts/HotkeyTexts.h). The fields of HotkeyResult each reason uses are named beside it.
+enum class HotkeyReason
 {
-    HotkeyOutcome outcome = HotkeyOutcome::Failed;
-    QString backend; // the mechanism, e.g. "X11", for messages and logs
-    QString reason;  // empty when registered or pending; what the user is to do when awaiting
-                     // the user; otherwise what went wrong
+    None, // registered or pending: nothing to tell
 
-    // Presses arrive now.
-    bool ok() const { return outcome == HotkeyOutcome::Registered; }
+    // Any mechanism.
+    ReservedCombination,  // Reserved: the system keeps it (combination)
+    HeldByAnotherProgram, // Taken: an X11 grab or RegisterHotKey of another program (combination)
+
+    // Unsupported: the session offers no way.
+    NoMechanism,           // nothing in this session registers a global hotkey
+    WaylandWithoutPortal,  // Wayland without the portal's GlobalShortcuts
+    NoXServer,             // X11: no connection to the X server
+    NoSessionBusForKde,    // KDE: no session bus
+    NoSessionBusForPortal, // the portal: no session bus
+    SchemaMissing,         // custom shortcut: systemText is the schema's id
+    GioMissing,            // custom shortcut: GIO could not be loaded; systemText says why
+    NoHotkeyWindow,        // Windows: no window for the messages; systemText says why
+
+    // NoSuchKey: the key cannot be told to the mechanism.
+    NoX11Key,            // no X11 keysym for it (combination)
+    KeyNotOnKeyboard,    // X11: not on the current keyboard map (combination)
+    NoKdeKey,            // KDE has no name for it (combination)
+    KdeShiftedSymbol,    // KDE names Shift with a digit or symbol by another key (combination)
+    NoPortalKey,         // no trigger for the portal (combination)
+    NoCustomShortcutKey, // no accelerator for the desktop's settings (combination)
+    KeyCodeUnusable,     // Windows: not a virtual-key code (combination: the code's number)
+
+    // Failed, or Taken, with KDE's kglobalaccel.
+    KGlobalAccelNoAnswer,    // a call failed (combination; systemText: the D-Bus error message)
+    HeldByKdeAction,         // Taken (combination, holder: the component, holderAction)
+    KGlobalAccelNotAssigned, // it gave no key and named no holder (combination)
+    // The user changed the key in the desktop's settings (KDE).
+    AssignmentRemoved,    // the key was taken off the action (combination: the one it had)
+    ChangedToUnnamedKey,  // to a key the window cannot show (combination: the desktop's name)
+    ChangedToKeySequence, // to several keys pressed one after the other
+
+    // The desktop portal.
+    PortalCallRefused,       // a call failed (combination; systemText: the D-Bus error message)
+    PortalNoSession,         // CreateSession was refused
+    PortalSessionMissing,    // … or answered without a session
+    PortalCancelled,         // the user cancelled the binding (combination)
+    PortalNotBound,          // the binding failed (combination)
+    AssignInDesktopSettings, // AwaitingUser: the user assigns the key there (combination)
+
+    // The desktop's custom keyboard shortcuts.
+    HeldByDesktopShortcut, // Taken (combination; holder: the shortcut's name)
+    SettingLocked,         // systemText: the schema's id; settingKey: its key
+    NotStored,             // dconf dropped the write (combination)
+    ShortcutRemoved,       // Vernoa's shortcut was deleted there (holder: its name)
+    ShortcutKeyRemoved,    // … or its key taken off (holder: its name)
+
+    // X11.
+    ServerRefusedGrab, // an X error other than BadAccess (combination; systemText: the code)
+
+    // Windows.
+    NoWindow,         // the handle is no window of this process
+    WindowHasHotkey,  // the window already holds a hotkey
+    RegisterFailed,   // RegisterHotKey failed (combination; systemText: the system's message)
+    ReceiverNotReady, // the window could not be hooked (systemText: the system's message)
+};
+
+// A registration held before was tried again and failed: what made it necessary.
+enum class HotkeyRetry
+{
+    None,
+    AfterServiceRestart, // KDE's kglobalaccel started again
+    AfterKeyboardChange, // X11: the keyboard map changed
+};
+
+// How a request ended: the outcome (code), why, and the words of the system and the desktop
+// the message needs. Nothing here is a sentence: texts::hotkeyRefusal() and
+// texts::hotkeyNotice() make them.
+struct [[nodiscard]] HotkeyResult : Result<HotkeyOutcome>
+{
+    // A result nobody filled in (a signal's argument that did not convert, say) is a failure,
+    // never a registration.
+    HotkeyResult() { code = HotkeyOutcome::Failed; }
+
+    HotkeyReason reason = HotkeyReason::None;
+    HotkeyRetry retriedAfter = HotkeyRetry::None;
+    QString backend;      // the mechanism, e.g. "X11", for logs
+    QString combination;  // the combination concerned, in the window's words ("Ctrl+F12")
+    QString holder;       // who holds it, as the desktop names it; or Vernoa's own shortcut
+    QString holderAction; // KDE: the holder's action, as System Settings shows it
+    QString settingKey;   // a locked setting's key
+
     // Registered, or still waiting for the desktop or the user: not a failure (yet).
     bool accepted() const
     {
-        return outcome == HotkeyOutcome::Registered || outcome == HotkeyOutcome::Pending ||
-               outcome == HotkeyOutcome::AwaitingUser;
+        return code == HotkeyOutcome::Registered || code == HotkeyOutcome::Pending ||
+               code == HotkeyOutcome::AwaitingUser;
     }
 
     static HotkeyResult registered(const QString& backend);
     static HotkeyResult pending(const QString& backend);
-    static HotkeyResult awaitingUser(const QString& backend, const QString& whatToDo);
-    static HotkeyResult refused(HotkeyOutcome outcome, const QString& backend,
-                                const QString& reason);
+    static HotkeyResult awaitingUser(const QString& backend, HotkeyReason reason,
+                                     const QString& combination);
+    static HotkeyResult refused(HotkeyOutcome outcome, const QString& backend, HotkeyReason reason,
+                                const QString& combination = {}, const QString& systemText = {});
 };
 
 // A system-wide key combination that reaches the program whether its window is shown, hidden
@@ -78,9 +161,10 @@ public:
     virtual QString backendName() const = 0;
 
     // Whether registerHotkey() can work here at all. When false it always answers Unsupported,
-    // and unsupportedReason() says why in words for the user.
+    // the answer unsupported() gives, which says why (NoMechanism unless the mechanism knows
+    // better).
     virtual bool isSupported() const = 0;
-    virtual QString unsupportedReason() const { return {}; }
+    virtual HotkeyResult unsupported() const;
 
     // Registers virtualKey (a Windows virtual-key code, as Vernoa.ini stores it) with the
     // modifiers. A result that is not accepted() leaves nothing registered. Pending means the
@@ -130,8 +214,8 @@ QString hotkeyDisplayText(int virtualKey, HotkeyModifiers modifiers);
 // act on them before any program sees them, so they can never be a hotkey.
 bool isVirtualTerminalSwitch(int virtualKey, HotkeyModifiers modifiers);
 
-// The reason text for a Reserved combination.
-QString reservedCombinationReason(int virtualKey, HotkeyModifiers modifiers);
+// The answer for a Reserved combination.
+HotkeyResult reservedCombination(const QString& backend, int virtualKey, HotkeyModifiers modifiers);
 
 } // namespace vernoa
 

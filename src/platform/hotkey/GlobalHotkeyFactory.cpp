@@ -71,15 +71,11 @@ HotkeyBackend chooseHotkeyBackend(const HotkeySession& s)
     return HotkeyBackend::None;
 }
 
-QString noHotkeyReason(const HotkeySession& s)
+HotkeyReason noHotkeyReason(const HotkeySession& s)
 {
-    if (s.waylandSession || s.qpaPlatform == QLatin1String("wayland")) {
-        return QStringLiteral(
-            "このデスクトップ（Wayland）には、ほかのプログラムにグローバルホットキーを登録させる"
-            "仕組み（デスクトップポータルの GlobalShortcuts）がありません。X11 のキー取得は "
-            "X11 のウィンドウにフォーカスがあるときしか働かないため、代わりにはなりません。");
-    }
-    return QStringLiteral("この環境ではグローバルホットキーを登録できません。");
+    if (s.waylandSession || s.qpaPlatform == QLatin1String("wayland"))
+        return HotkeyReason::WaylandWithoutPortal;
+    return HotkeyReason::NoMechanism;
 }
 
 #ifdef VERNOA_HOTKEY_X11_AND_PORTAL

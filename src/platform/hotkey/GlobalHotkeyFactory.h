@@ -54,7 +54,7 @@ QString hotkeyBackendId(HotkeyBackend backend);
 HotkeyBackend chooseHotkeyBackend(const HotkeySession& session);
 
 // Why there is no hotkey in a session where chooseHotkeyBackend() gives None.
-QString noHotkeyReason(const HotkeySession& session);
+HotkeyReason noHotkeyReason(const HotkeySession& session);
 
 // Reads Qt's platform, the environment and the session bus. The bus is only asked when one is
 // configured (DBUS_SESSION_BUS_ADDRESS or $XDG_RUNTIME_DIR/bus), so none is ever started.

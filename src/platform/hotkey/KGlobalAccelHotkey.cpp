@@ -186,12 +186,10 @@ bool KGlobalAccelHotkey::isSupported() const
     return m_bus.isConnected();
 }
 
-QString KGlobalAccelHotkey::unsupportedReason() const
+HotkeyResult KGlobalAccelHotkey::unsupported() const
 {
-    if (isSupported())
-        return {};
-    return QStringLiteral("セッションバス (D-Bus) に接続できないため、KDE のショートカット機能を"
-                          "使えません。");
+    return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
+                                 HotkeyReason::NoSessionBusForKde);
 }
 
 std::optional<int> KGlobalAccelHotkey::shortcutKey(int virtualKey, HotkeyModifiers modifiers)
@@ -270,13 +268,7 @@ HotkeyResult KGlobalAccelHotkey::registerHotkey(int virtualKey, HotkeyModifiers 
         const bool shifted = modifiers.testFlag(HotkeyModifier::Shift) && isSymbolKey(virtualKey);
         return HotkeyResult::refused(
             HotkeyOutcome::NoSuchKey, backendName(),
-            shifted ? QStringLiteral("KDE のショートカットでは、%1 はキーボードの配置によって別の"
-                                     "記号のキーとして扱われるため、ホットキーにできません。"
-                                     "Shift を外すか、別のキーを選んでください。")
-                          .arg(combination)
-                    : QStringLiteral("%1 のキーは KDE のショートカットにできないため、ホットキーに"
-                                     "できません。別のキーを選んでください。")
-                          .arg(combination));
+            shifted ? HotkeyReason::KdeShiftedSymbol : HotkeyReason::NoKdeKey, combination);
     }
     const HotkeyResult result = take(*key, combination);
     if (result.ok()) {
@@ -291,11 +283,9 @@ HotkeyResult KGlobalAccelHotkey::take(int key, const QString& combination)
 {
     auto failed = [&](const QDBusMessage& reply) {
         qCWarning(lcKGlobalAccel) << "kglobalaccel:" << reply.errorName() << reply.errorMessage();
-        return HotkeyResult::refused(
-            HotkeyOutcome::Failed, backendName(),
-            QStringLiteral("KDE のショートカット機能 (kglobalaccel) が %1 の登録に答えません"
-                           "でした（%2）。")
-                .arg(combination, reply.errorMessage()));
+        return HotkeyResult::refused(HotkeyOutcome::Failed, backendName(),
+                                     HotkeyReason::KGlobalAccelNoAnswer, combination,
+                                     reply.errorMessage());
     };
 
     // The same action id as any earlier run's: kglobalaccel keeps one action under it, a
@@ -359,9 +349,7 @@ void KGlobalAccelHotkey::onServiceRegistered()
         return;
     m_registered = false;
     m_key = 0;
-    result.reason = QStringLiteral("KDE のショートカット機能 (kglobalaccel) が起動し直したため、"
-                                   "ホットキーを登録し直そうとしましたが、できませんでした。") +
-                    result.reason;
+    result.retriedAfter = HotkeyRetry::AfterServiceRestart;
     emit registrationChanged(result);
 }
 
@@ -385,20 +373,16 @@ HotkeyResult KGlobalAccelHotkey::refusal(int key, const QString& combination) co
             arg.endStructure();
             if (component == m_component)
                 continue;
-            return HotkeyResult::refused(
-                HotkeyOutcome::Taken, backendName(),
-                QStringLiteral("%1 は「%2」の「%3」にすでに使われています。"
-                               "別の組み合わせを選んでください。")
-                    .arg(combination, componentFriendly.isEmpty() ? component : componentFriendly,
-                         actionFriendly.isEmpty() ? action : actionFriendly));
+            HotkeyResult taken = HotkeyResult::refused(HotkeyOutcome::Taken, backendName(),
+                                                       HotkeyReason::HeldByKdeAction, combination);
+            taken.holder = componentFriendly.isEmpty() ? component : componentFriendly;
+            taken.holderAction = actionFriendly.isEmpty() ? action : actionFriendly;
+            return taken;
         }
         arg.endArray();
     }
-    return HotkeyResult::refused(
-        HotkeyOutcome::Failed, backendName(),
-        QStringLiteral("KDE のショートカット機能 (kglobalaccel) は %1 を割り当てませんでした。"
-                       "別の組み合わせを選んでください。")
-            .arg(combination));
+    return HotkeyResult::refused(HotkeyOutcome::Failed, backendName(),
+                                 HotkeyReason::KGlobalAccelNotAssigned, combination);
 }
 
 void KGlobalAccelHotkey::unregisterHotkey()
@@ -508,22 +492,16 @@ void KGlobalAccelHotkey::keysChanged(const QList<int>& keys)
     const QString was = hotkeyDisplayText(m_combination.virtualKey, m_combination.modifiers);
     release();
     if (keys.isEmpty()) {
-        emit registrationChanged(HotkeyResult::refused(
-            HotkeyOutcome::Failed, backendName(),
-            QStringLiteral("デスクトップのショートカットの設定で %1 の割り当てが外されたため、"
-                           "ホットキーを止めました。")
-                .arg(was)));
+        emit registrationChanged(HotkeyResult::refused(HotkeyOutcome::Failed, backendName(),
+                                                       HotkeyReason::AssignmentRemoved, was));
         return;
     }
-    const QString given =
-        keys.constFirst() > 0
-            ? QStringLiteral("ホットキーが %1 に変えられましたが、").arg(keyText(keys.constFirst()))
-            : QStringLiteral("ホットキーが複数のキーを順に押す組み合わせに変えられましたが、");
-    emit registrationChanged(HotkeyResult::refused(
-        HotkeyOutcome::Failed, backendName(),
-        QStringLiteral("デスクトップのショートカットの設定で") + given +
-            QStringLiteral("この組み合わせは Ctrl・Alt・Shift とキーの欄では表せないため、"
-                           "ホットキーを止めました。")));
+    emit registrationChanged(keys.constFirst() > 0
+                                 ? HotkeyResult::refused(HotkeyOutcome::Failed, backendName(),
+                                                         HotkeyReason::ChangedToUnnamedKey,
+                                                         keyText(keys.constFirst()))
+                                 : HotkeyResult::refused(HotkeyOutcome::Failed, backendName(),
+                                                         HotkeyReason::ChangedToKeySequence));
 }
 
 } // namespace vernoa

@@ -56,7 +56,7 @@ public:
 
     QString backendName() const override;
     bool isSupported() const override;
-    QString unsupportedReason() const override;
+    HotkeyResult unsupported() const override;
     HotkeyResult registerHotkey(int virtualKey, HotkeyModifiers modifiers) override;
     void unregisterHotkey() override;
     bool isRegistered() const override { return m_registered; }

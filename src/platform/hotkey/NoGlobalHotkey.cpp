@@ -2,8 +2,8 @@
 
 namespace vernoa {
 
-NoGlobalHotkey::NoGlobalHotkey(QString reason, QObject* parent)
-    : GlobalHotkey(parent), m_reason(std::move(reason))
+NoGlobalHotkey::NoGlobalHotkey(HotkeyReason reason, QObject* parent)
+    : GlobalHotkey(parent), m_reason(reason)
 {
 }
 
@@ -12,11 +12,16 @@ QString NoGlobalHotkey::backendName() const
     return QStringLiteral("なし");
 }
 
+HotkeyResult NoGlobalHotkey::unsupported() const
+{
+    return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(), m_reason);
+}
+
 HotkeyResult NoGlobalHotkey::registerHotkey(int virtualKey, HotkeyModifiers modifiers)
 {
     Q_UNUSED(virtualKey)
     Q_UNUSED(modifiers)
-    return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(), m_reason);
+    return unsupported();
 }
 
 } // namespace vernoa

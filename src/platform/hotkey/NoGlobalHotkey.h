@@ -11,17 +11,17 @@ class NoGlobalHotkey : public GlobalHotkey
 {
     Q_OBJECT
 public:
-    explicit NoGlobalHotkey(QString reason, QObject* parent = nullptr);
+    explicit NoGlobalHotkey(HotkeyReason reason, QObject* parent = nullptr);
 
     QString backendName() const override;
     bool isSupported() const override { return false; }
-    QString unsupportedReason() const override { return m_reason; }
+    HotkeyResult unsupported() const override;
     HotkeyResult registerHotkey(int virtualKey, HotkeyModifiers modifiers) override;
     void unregisterHotkey() override {}
     bool isRegistered() const override { return false; }
 
 private:
-    QString m_reason;
+    HotkeyReason m_reason;
 };
 
 } // namespace vernoa

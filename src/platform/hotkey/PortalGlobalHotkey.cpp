@@ -225,12 +225,10 @@ bool PortalGlobalHotkey::isSupported() const
     return m_bus.isConnected();
 }
 
-QString PortalGlobalHotkey::unsupportedReason() const
+HotkeyResult PortalGlobalHotkey::unsupported() const
 {
-    if (isSupported())
-        return {};
-    return QStringLiteral("セッションバス (D-Bus) に接続できないため、デスクトップのホットキー"
-                          "機能を使えません。");
+    return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
+                                 HotkeyReason::NoSessionBusForPortal);
 }
 
 QString PortalGlobalHotkey::newToken() const
@@ -258,11 +256,8 @@ HotkeyResult PortalGlobalHotkey::registerHotkey(int virtualKey, HotkeyModifiers 
     m_combination = hotkeyDisplayText(virtualKey, modifiers);
     m_trigger = shortcutTrigger(virtualKey, modifiers);
     if (m_trigger.isEmpty()) {
-        return HotkeyResult::refused(
-            HotkeyOutcome::NoSuchKey, backendName(),
-            QStringLiteral("%1 のキーはデスクトップに伝えられないため、ホットキーにできません。"
-                           "別のキーを選んでください。")
-                .arg(m_combination));
+        return HotkeyResult::refused(HotkeyOutcome::NoSuchKey, backendName(),
+                                     HotkeyReason::NoPortalKey, m_combination);
     }
     m_triggerDescription.clear();
     if (m_appId.isEmpty())
@@ -362,9 +357,7 @@ void PortalGlobalHotkey::request(QDBusMessage call, const QString& token, Step s
                 if (reply.isError()) {
                     qCWarning(lcPortalHotkey)
                         << "portal call failed:" << reply.error().name() << reply.error().message();
-                    fail(QStringLiteral("デスクトップポータルが %1 の登録を受け付けませんでした"
-                                        "（%2）。")
-                             .arg(m_combination, reply.error().message()));
+                    fail(HotkeyReason::PortalCallRefused, reply.error().message());
                     return;
                 }
                 // Portals older than the predictable request paths answer elsewhere.
@@ -409,13 +402,12 @@ void PortalGlobalHotkey::onResponse(uint response, const QVariantMap& results)
     switch (m_step) {
     case Step::CreatingSession: {
         if (response != kResponseSuccess) {
-            fail(
-                QStringLiteral("デスクトップポータルがホットキーのセッションを作れませんでした。"));
+            fail(HotkeyReason::PortalNoSession);
             return;
         }
         m_sessionHandle = stringOrPath(results.value(QStringLiteral("session_handle")));
         if (m_sessionHandle.isEmpty()) {
-            fail(QStringLiteral("デスクトップポータルの返事にセッションがありませんでした。"));
+            fail(HotkeyReason::PortalSessionMissing);
             return;
         }
         const bool presses = m_bus.connect(kService, kDesktopPath, kShortcutsInterface,
@@ -444,12 +436,11 @@ void PortalGlobalHotkey::onResponse(uint response, const QVariantMap& results)
     }
     case Step::Binding: {
         if (response == kResponseCancelled) {
-            fail(QStringLiteral("%1 の登録はデスクトップで取り消されました。").arg(m_combination));
+            fail(HotkeyReason::PortalCancelled);
             return;
         }
         if (response != kResponseSuccess) {
-            fail(QStringLiteral("デスクトップが %1 をホットキーとして登録できませんでした。")
-                     .arg(m_combination));
+            fail(HotkeyReason::PortalNotBound);
             return;
         }
         for (const auto& shortcut : shortcutsFrom(results.value(QStringLiteral("shortcuts")))) {
@@ -529,12 +520,7 @@ void PortalGlobalHotkey::awaitUser()
     m_step = Step::AwaitingUser;
     qCDebug(lcPortalHotkey) << "bound without a key; the user assigns it";
     emit registrationChanged(HotkeyResult::awaitingUser(
-        backendName(),
-        QStringLiteral("このデスクトップでは、ホットキーのキーをデスクトップの設定で割り当て"
-                       "ます。デスクトップの設定のキーボードショートカットで、「ヴェルノア」"
-                       "（Vernoa）の「壁紙を変更」に %1 を割り当ててください。割り当てると、"
-                       "ヴェルノアを起動し直さなくてもそのキーで壁紙を変更できます。")
-            .arg(m_combination)));
+        backendName(), HotkeyReason::AssignInDesktopSettings, m_combination));
 }
 
 void PortalGlobalHotkey::takeTrigger(const QString& triggerDescription)
@@ -555,13 +541,14 @@ void PortalGlobalHotkey::takeTrigger(const QString& triggerDescription)
     emit combinationChanged(combination->virtualKey, combination->modifiers);
 }
 
-void PortalGlobalHotkey::fail(const QString& reason)
+void PortalGlobalHotkey::fail(HotkeyReason reason, const QString& systemText)
 {
     ++m_serial;
     stopListening();
     closeSession();
     m_step = Step::Idle;
-    emit registrationChanged(HotkeyResult::refused(HotkeyOutcome::Failed, backendName(), reason));
+    emit registrationChanged(HotkeyResult::refused(HotkeyOutcome::Failed, backendName(), reason,
+                                                   m_combination, systemText));
 }
 
 void PortalGlobalHotkey::closeSession()

@@ -62,7 +62,7 @@ public:
 
     QString backendName() const override;
     bool isSupported() const override;
-    QString unsupportedReason() const override;
+    HotkeyResult unsupported() const override;
     HotkeyResult registerHotkey(int virtualKey, HotkeyModifiers modifiers) override;
     void unregisterHotkey() override;
     bool isRegistered() const override { return m_step != Step::Idle; }
@@ -101,7 +101,7 @@ private:
     void awaitUser();
     // The desktop reports the key it now delivers; the field follows where Vernoa can name it.
     void takeTrigger(const QString& triggerDescription);
-    void fail(const QString& reason);
+    void fail(HotkeyReason reason, const QString& systemText = {});
     void closeSession();
     QString newToken() const;
     QString requestPath(const QString& token) const;

@@ -30,20 +30,35 @@ bool registerWindowClass()
     return registered;
 }
 
-HotkeyOutcome outcomeOf(Win32HotkeyOutcome outcome)
+// The Win32 layer's answer in the platform's terms: the outcome, why, and Windows' own words.
+HotkeyResult resultOf(const Win32HotkeyResult& result, const QString& backend, int virtualKey,
+                      HotkeyModifiers modifiers)
 {
-    switch (outcome) {
+    const QString combination = hotkeyDisplayText(virtualKey, modifiers);
+    const QString systemText = QString::fromStdString(result.systemText);
+    switch (result.outcome) {
     case Win32HotkeyOutcome::Registered:
-        return HotkeyOutcome::Registered;
+        return HotkeyResult::registered(backend);
     case Win32HotkeyOutcome::Taken:
-        return HotkeyOutcome::Taken;
+        return HotkeyResult::refused(HotkeyOutcome::Taken, backend,
+                                     HotkeyReason::HeldByAnotherProgram, combination, systemText);
     case Win32HotkeyOutcome::NoSuchKey:
-        return HotkeyOutcome::NoSuchKey;
+        // A code without a key has no name: the message names the number.
+        return HotkeyResult::refused(HotkeyOutcome::NoSuchKey, backend,
+                                     HotkeyReason::KeyCodeUnusable, QString::number(virtualKey));
     case Win32HotkeyOutcome::NoWindow:
-    case Win32HotkeyOutcome::Failed:
-        break;
+        return HotkeyResult::refused(HotkeyOutcome::Failed, backend, HotkeyReason::NoWindow);
+    case Win32HotkeyOutcome::WindowHasHotkey:
+        return HotkeyResult::refused(HotkeyOutcome::Failed, backend, HotkeyReason::WindowHasHotkey);
+    case Win32HotkeyOutcome::RegisterFailed:
+        return HotkeyResult::refused(HotkeyOutcome::Failed, backend, HotkeyReason::RegisterFailed,
+                                     combination, systemText);
+    case Win32HotkeyOutcome::ReceiverNotReady:
+        return HotkeyResult::refused(HotkeyOutcome::Failed, backend, HotkeyReason::ReceiverNotReady,
+                                     combination, systemText);
     }
-    return HotkeyOutcome::Failed;
+    return HotkeyResult::refused(HotkeyOutcome::Failed, backend, HotkeyReason::RegisterFailed,
+                                 combination, systemText);
 }
 
 } // namespace
@@ -86,24 +101,22 @@ bool WindowsGlobalHotkey::isSupported() const
     return m_window != nullptr;
 }
 
-QString WindowsGlobalHotkey::unsupportedReason() const
+HotkeyResult WindowsGlobalHotkey::unsupported() const
 {
-    return QStringLiteral("ホットキーを受け取るウィンドウを作れません: %1").arg(m_windowError);
+    return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
+                                 HotkeyReason::NoHotkeyWindow, {}, m_windowError);
 }
 
 HotkeyResult WindowsGlobalHotkey::registerHotkey(int virtualKey, HotkeyModifiers modifiers)
 {
     if (!isSupported())
-        return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
-                                     unsupportedReason());
+        return unsupported();
     const Win32HotkeyResult result = m_hotkey->install(
         m_window, virtualKey, modifiers.testFlag(HotkeyModifier::Control),
         modifiers.testFlag(HotkeyModifier::Alt), modifiers.testFlag(HotkeyModifier::Shift));
-    if (result.ok())
-        return HotkeyResult::registered(backendName());
-    qCDebug(lcWindowsHotkey) << "RegisterHotKey refused:" << result.errorCode;
-    return HotkeyResult::refused(outcomeOf(result.outcome), backendName(),
-                                 QString::fromStdString(result.reason));
+    if (!result.ok())
+        qCDebug(lcWindowsHotkey) << "RegisterHotKey refused:" << result.errorCode;
+    return resultOf(result, backendName(), virtualKey, modifiers);
 }
 
 void WindowsGlobalHotkey::unregisterHotkey()

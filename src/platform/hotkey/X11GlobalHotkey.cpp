@@ -86,11 +86,10 @@ bool X11GlobalHotkey::isSupported() const
     return m_connection != nullptr;
 }
 
-QString X11GlobalHotkey::unsupportedReason() const
+HotkeyResult X11GlobalHotkey::unsupported() const
 {
-    if (isSupported())
-        return {};
-    return QStringLiteral("X サーバーに接続していないため、X11 のホットキーは使えません。");
+    return HotkeyResult::refused(HotkeyOutcome::Unsupported, backendName(),
+                                 HotkeyReason::NoXServer);
 }
 
 void X11GlobalHotkey::loadKeyboard() const
@@ -128,11 +127,8 @@ HotkeyResult X11GlobalHotkey::plan(int virtualKey, HotkeyModifiers modifiers, Gr
     const QString combination = hotkeyDisplayText(virtualKey, modifiers);
     const std::vector<std::uint32_t> keysyms = keysymsForVirtualKey(virtualKey);
     if (keysyms.empty()) {
-        return HotkeyResult::refused(
-            HotkeyOutcome::NoSuchKey, backendName(),
-            QStringLiteral("%1 のキーは X11 のキーに置き換えられないため、ホットキーにできません。"
-                           "別のキーを選んでください。")
-                .arg(combination));
+        return HotkeyResult::refused(HotkeyOutcome::NoSuchKey, backendName(),
+                                     HotkeyReason::NoX11Key, combination);
     }
     grab = Grab{};
     for (std::uint32_t sym : keysyms) {
@@ -144,11 +140,8 @@ HotkeyResult X11GlobalHotkey::plan(int virtualKey, HotkeyModifiers modifiers, Gr
         std::free(found);
     }
     if (grab.keycodes.empty()) {
-        return HotkeyResult::refused(
-            HotkeyOutcome::NoSuchKey, backendName(),
-            QStringLiteral("%1 のキーがいまのキーボード配置にないため、ホットキーにできません。"
-                           "別のキーを選んでください。")
-                .arg(combination));
+        return HotkeyResult::refused(HotkeyOutcome::NoSuchKey, backendName(),
+                                     HotkeyReason::KeyNotOnKeyboard, combination);
     }
     // WORKAROUND(X11): keys whose Ctrl+Alt level is an action of the server itself (besides
     // F1…F12, the keypad's + and - change the video mode on the default keyboard map): the grab
@@ -157,8 +150,7 @@ HotkeyResult X11GlobalHotkey::plan(int virtualKey, HotkeyModifiers modifiers, Gr
         for (xcb_keycode_t kc : grab.keycodes) {
             for (int col = 0; col < kMaxKeysymColumns; ++col) {
                 if (isServerActionKeysym(xcb_key_symbols_get_keysym(m_symbols, kc, col))) {
-                    return HotkeyResult::refused(HotkeyOutcome::Reserved, backendName(),
-                                                 reservedCombinationReason(virtualKey, modifiers));
+                    return reservedCombination(backendName(), virtualKey, modifiers);
                 }
             }
         }
@@ -198,17 +190,12 @@ HotkeyResult X11GlobalHotkey::take(int virtualKey, HotkeyModifiers modifiers, co
     const QString combination = hotkeyDisplayText(virtualKey, modifiers);
     qCInfo(lcX11Hotkey) << "grab of" << combination << "refused, X error" << error;
     if (error == XCB_ACCESS) {
-        return HotkeyResult::refused(
-            HotkeyOutcome::Taken, backendName(),
-            QStringLiteral("%1 はほかのプログラムがすでにホットキーとして使っています。"
-                           "別の組み合わせを選んでください。")
-                .arg(combination));
+        return HotkeyResult::refused(HotkeyOutcome::Taken, backendName(),
+                                     HotkeyReason::HeldByAnotherProgram, combination);
     }
-    return HotkeyResult::refused(
-        HotkeyOutcome::Failed, backendName(),
-        QStringLiteral("X サーバーが %1 の登録を受け付けませんでした（エラー %2）。")
-            .arg(combination)
-            .arg(error));
+    return HotkeyResult::refused(HotkeyOutcome::Failed, backendName(),
+                                 HotkeyReason::ServerRefusedGrab, combination,
+                                 QString::number(error));
 }
 
 void X11GlobalHotkey::release(const Grab& grab)
@@ -367,14 +354,12 @@ void X11GlobalHotkey::regrab()
     if (result.ok())
         result = take(m_virtualKey, m_modifiers, fresh);
     if (!result.ok()) {
-        qCWarning(lcX11Hotkey) << "keyboard map changed, hotkey lost:" << result.reason;
+        qCWarning(lcX11Hotkey) << "keyboard map changed, hotkey lost:" << int(result.code)
+                               << int(result.reason) << result.systemText;
         m_registered = false;
         m_grab = Grab{};
         stopListening();
-        result.reason =
-            QStringLiteral("キーボードの配置が変わったため、ホットキーを登録し直そうとしましたが、"
-                           "できませんでした。") +
-            result.reason;
+        result.retriedAfter = HotkeyRetry::AfterKeyboardChange;
         emit registrationChanged(result);
         return;
     }

@@ -102,8 +102,8 @@ void GSettingsWallpaperSetter::write(const QString& imagePath, Placement placeme
     const char* id = schemaId(m_desktop);
 
     if (!gio().loaded) {
-        return done(WallpaperResult::unsupported(
-            name, QStringLiteral("GIO を読み込めません: %1").arg(gio().error)));
+        return done(
+            WallpaperResult::unsupported(name, WallpaperFailure::GioMissing, {}, gio().error));
     }
     // g_settings_new() on a schema that is not installed aborts the whole process, so look it
     // up first.
@@ -111,9 +111,8 @@ void GSettingsWallpaperSetter::write(const QString& imagePath, Placement placeme
     std::unique_ptr<GSettingsSchema, SchemaDeleter> schema(
         source ? gio().settings_schema_source_lookup(source, id, TRUE) : nullptr);
     if (!schema) {
-        return done(WallpaperResult::unsupported(
-            name, QStringLiteral("GSettings のスキーマ %1 がインストールされていません。")
-                      .arg(QLatin1String(id))));
+        return done(WallpaperResult::unsupported(name, WallpaperFailure::SchemaMissing,
+                                                 {QLatin1String(id)}));
     }
 
     QList<Write> writes = writesFor(m_desktop, imagePath, placement);
@@ -125,22 +124,19 @@ void GSettingsWallpaperSetter::write(const QString& imagePath, Placement placeme
             continue;
         }
         return done(WallpaperResult::unsupported(
-            name, QStringLiteral("GSettings のスキーマ %1 にキー %2 がありません。")
-                      .arg(QLatin1String(id), QLatin1String(writes[i].key))));
+            name, WallpaperFailure::KeyMissing, {QLatin1String(id), QLatin1String(writes[i].key)}));
     }
 
     std::unique_ptr<GSettings, ObjectDeleter> settings(
         gio().settings_new_full(schema.get(), nullptr, nullptr));
     for (const Write& w : std::as_const(writes)) {
         if (!gio().settings_is_writable(settings.get(), w.key)) {
-            return done(WallpaperResult::failed(
-                name, QStringLiteral("%1 の %2 は管理者によって変更が禁止されています。")
-                          .arg(QLatin1String(id), QLatin1String(w.key))));
+            return done(WallpaperResult::failed(name, WallpaperFailure::KeyLocked,
+                                                {QLatin1String(id), QLatin1String(w.key)}));
         }
         if (!gio().settings_set_string(settings.get(), w.key, w.value.constData())) {
-            return done(
-                WallpaperResult::failed(name, QStringLiteral("%1 の %2 に値を書き込めません。")
-                                                  .arg(QLatin1String(id), QLatin1String(w.key))));
+            return done(WallpaperResult::failed(name, WallpaperFailure::KeyNotWritten,
+                                                {QLatin1String(id), QLatin1String(w.key)}));
         }
     }
     gio().settings_sync();
@@ -162,10 +158,8 @@ void GSettingsWallpaperSetter::write(const QString& imagePath, Placement placeme
         if (!value || w.value != QByteArray(value.get())) {
             qCWarning(lcGnome) << id << w.key << "reads back as" << (value ? value.get() : "")
                                << "instead of" << w.value;
-            return done(WallpaperResult::failed(
-                name, QStringLiteral("%1 の %2 が保存されませんでした（設定の保存先 dconf "
-                                     "に接続できない可能性があります）。")
-                          .arg(QLatin1String(id), QLatin1String(w.key))));
+            return done(WallpaperResult::failed(name, WallpaperFailure::KeyNotStored,
+                                                {QLatin1String(id), QLatin1String(w.key)}));
         }
     }
     qCDebug(lcGnome) << "set" << id << "to" << imagePath;

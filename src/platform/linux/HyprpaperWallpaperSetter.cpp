@@ -60,15 +60,12 @@ std::optional<QByteArray> HyprpaperWallpaperSetter::reloadRequest(const QString&
 WallpaperResult HyprpaperWallpaperSetter::unsayable(const QString& imagePath,
                                                     const QString& monitor) const
 {
-    return WallpaperResult::failed(
-        backendName(),
-        monitor.isEmpty()
-            ? QStringLiteral("hyprpaper にはこのファイル名を渡せません（コンマ、$、{}、\\、"
-                             "改行などを含むか、長すぎます）: %1")
-                  .arg(imagePath)
-            : QStringLiteral("hyprpaper にはこのモニター名とファイル名を渡せません（コンマ、$、"
-                             "{}、\\、改行などを含むか、長すぎます）: %1, %2")
-                  .arg(monitor, imagePath));
+    if (monitor.isEmpty()) {
+        return WallpaperResult::failed(backendName(), WallpaperFailure::HyprpaperPathUnsayable,
+                                       {imagePath});
+    }
+    return WallpaperResult::failed(backendName(), WallpaperFailure::HyprpaperMonitorUnsayable,
+                                   {monitor, imagePath});
 }
 
 void HyprpaperWallpaperSetter::apply(const QString& imagePath, Completion done)
@@ -105,36 +102,31 @@ void HyprpaperWallpaperSetter::send(const QList<QByteArray>& requests, Completio
         }
     }
     if (socketPath.isEmpty()) {
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("hyprpaper の IPC ソケットが見つかりません（hyprpaper "
-                                 "が動いていないか、0.8 以降の新しい形式です）: %1")
-                      .arg(socketPaths().join(QStringLiteral(", ")))));
+        return done(
+            WallpaperResult::failed(name, WallpaperFailure::HyprpaperSocketMissing, socketPaths()));
     }
 
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(kTimeoutMs)) {
-        return done(
-            WallpaperResult::failed(name, QStringLiteral("hyprpaper (%1) に接続できません: %2")
-                                              .arg(socketPath, socket.errorString())));
+        return done(WallpaperResult::failed(name, WallpaperFailure::HyprpaperUnreachable,
+                                            {socketPath}, socket.errorString()));
     }
     for (const QByteArray& request : requests) {
         // One write: hyprpaper takes whatever a single read() returns as the request; the next
         // one goes only after its reply, so two never arrive in one read().
         socket.write(request);
         if (!socket.waitForBytesWritten(kTimeoutMs) || !socket.waitForReadyRead(kTimeoutMs)) {
-            return done(WallpaperResult::failed(
-                name,
-                QStringLiteral("hyprpaper から返事がありません: %1").arg(socket.errorString())));
+            return done(WallpaperResult::failed(name, WallpaperFailure::HyprpaperNoReply, {},
+                                                socket.errorString()));
         }
         // hyprpaper writes its short reply ("ok" or the error) at once and then waits for the
         // next request on the same connection, so there is no end mark to wait for.
         const QByteArray reply = socket.readAll();
         if (reply.trimmed() != "ok") {
             qCWarning(lcHyprland) << "hyprpaper refused:" << request << reply;
-            return done(WallpaperResult::failed(
-                name, QStringLiteral("hyprpaper が壁紙の設定を受け付けませんでした: %1")
-                          .arg(QString::fromUtf8(reply.trimmed()))));
+            return done(WallpaperResult::failed(name, WallpaperFailure::HyprpaperRefused, {},
+                                                QString::fromUtf8(reply.trimmed())));
         }
     }
     socket.disconnectFromServer();

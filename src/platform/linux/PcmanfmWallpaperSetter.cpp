@@ -15,14 +15,14 @@ void PcmanfmWallpaperSetter::apply(const QString& imagePath, Completion done)
 {
     const QString name = backendName();
     if (!m_bus.isConnected()) {
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("セッションバス (D-Bus) に接続できないため、pcmanfm-qt "
-                                 "に壁紙を伝えられません。")));
+        return done(WallpaperResult::failed(name, WallpaperFailure::PcmanfmBusMissing));
     }
     WallpaperAlias alias(imagePath);
+    QString failedPath;
     QString error;
-    if (!alias.prepare(&error))
-        return done(WallpaperResult::failed(name, error));
+    if (!alias.prepare(&failedPath, &error))
+        return done(
+            WallpaperResult::failed(name, WallpaperFailure::AliasNotMade, {failedPath}, error));
 
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.pcmanfm.PCManFM"), QStringLiteral("/Application"),
@@ -32,10 +32,9 @@ void PcmanfmWallpaperSetter::apply(const QString& imagePath, Completion done)
     if (reply.type() != QDBusMessage::ReplyMessage) {
         alias.discard();
         qCWarning(lcLxqt) << "setWallpaper failed:" << reply.errorName() << reply.errorMessage();
-        return done(WallpaperResult::failed(
-            name,
-            QStringLiteral("pcmanfm-qt に壁紙を伝えられません: %1")
-                .arg(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage())));
+        return done(WallpaperResult::failed(name, WallpaperFailure::PcmanfmRefused, {},
+                                            reply.errorMessage().isEmpty() ? reply.errorName()
+                                                                           : reply.errorMessage()));
     }
     alias.commit();
     qCDebug(lcLxqt) << "set" << alias.path();

@@ -172,9 +172,7 @@ void PlasmaWallpaperSetter::send(const WallpaperFiles& files, Completion done)
 {
     const QString name = backendName();
     if (!m_bus.isConnected()) {
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("セッションバス (D-Bus) に接続できないため、plasmashell "
-                                 "に壁紙を伝えられません。")));
+        return done(WallpaperResult::failed(name, WallpaperFailure::PlasmaBusMissing));
     }
 
     // Plasma 5: each canvas under a path of its own that changes every time.
@@ -188,11 +186,13 @@ void PlasmaWallpaperSetter::send(const WallpaperFiles& files, Completion done)
         aliases.reserve(size_t(targets.size()));
         for (MonitorCanvas& target : targets) {
             WallpaperAlias& alias = aliases.emplace_back(target.path);
+            QString failedPath;
             QString error;
-            if (!alias.prepare(&error)) {
+            if (!alias.prepare(&failedPath, &error)) {
                 aliases.pop_back();
                 discardAll();
-                return done(WallpaperResult::failed(name, error));
+                return done(WallpaperResult::failed(name, WallpaperFailure::AliasNotMade,
+                                                    {failedPath}, error));
             }
             target.path = alias.path();
         }
@@ -207,17 +207,15 @@ void PlasmaWallpaperSetter::send(const WallpaperFiles& files, Completion done)
         discardAll();
         qCWarning(lcKde) << "evaluateScript failed:" << reply.errorName() << reply.errorMessage();
         // "Widgets are locked" and the KIOSK refusal arrive here, in Plasma's own words.
-        return done(WallpaperResult::failed(
-            name,
-            QStringLiteral("plasmashell が壁紙の設定を受け付けませんでした: %1")
-                .arg(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage())));
+        return done(WallpaperResult::failed(name, WallpaperFailure::PlasmaRefused, {},
+                                            reply.errorMessage().isEmpty() ? reply.errorName()
+                                                                           : reply.errorMessage()));
     }
     const QString output =
         reply.arguments().isEmpty() ? QString() : reply.arguments().constFirst().toString();
     if (output.trimmed() == QLatin1String("0")) {
         discardAll();
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("plasmashell にデスクトップがありません。")));
+        return done(WallpaperResult::failed(name, WallpaperFailure::PlasmaNoDesktop));
     }
     for (WallpaperAlias& alias : aliases)
         alias.commit();

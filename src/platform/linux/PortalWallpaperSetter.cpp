@@ -34,8 +34,7 @@ public:
                       SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            finish(WallpaperResult::failed(
-                m_backend, QStringLiteral("デスクトップポータルから返事がありません。")));
+            finish(WallpaperResult::failed(m_backend, WallpaperFailure::PortalNoAnswer));
         });
     }
 
@@ -69,14 +68,10 @@ private slots:
             finish(WallpaperResult::applied(m_backend, true));
             break;
         case 1:
-            finish(WallpaperResult::failed(
-                m_backend, QStringLiteral("壁紙の変更はデスクトップで取り消されました。")));
+            finish(WallpaperResult::failed(m_backend, WallpaperFailure::PortalCancelled));
             break;
         default:
-            finish(WallpaperResult::failed(
-                m_backend,
-                QStringLiteral("デスクトップポータルが壁紙を設定できませんでした（許可されて"
-                               "いないか、デスクトップ側の失敗です）。")));
+            finish(WallpaperResult::failed(m_backend, WallpaperFailure::PortalFailed));
         }
     }
 
@@ -117,14 +112,12 @@ void PortalWallpaperSetter::apply(const QString& imagePath, Completion done)
 {
     const QString name = backendName();
     if (!m_bus.isConnected()) {
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("セッションバス (D-Bus) に接続できないため、デスクトップ"
-                                 "ポータルを使えません。")));
+        return done(WallpaperResult::failed(name, WallpaperFailure::PortalBusMissing));
     }
     QFile file(imagePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("%1 を開けません: %2").arg(imagePath, file.errorString())));
+        return done(WallpaperResult::failed(name, WallpaperFailure::PictureUnopenable, {imagePath},
+                                            file.errorString()));
     }
 
     const QString token = QStringLiteral("vernoa%1")
@@ -146,9 +139,8 @@ void PortalWallpaperSetter::apply(const QString& imagePath, Completion done)
         qCWarning(lcPortal) << "SetWallpaperFile failed:" << reply.errorName()
                             << reply.errorMessage();
         return request->finish(WallpaperResult::failed(
-            name,
-            QStringLiteral("デスクトップポータルが壁紙の設定を受け付けませんでした: %1")
-                .arg(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage())));
+            name, WallpaperFailure::PortalRefused, {},
+            reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()));
     }
     // Older portals may not honour handle_token: follow the path they name.
     const QString handle = reply.arguments().constFirst().value<QDBusObjectPath>().path();

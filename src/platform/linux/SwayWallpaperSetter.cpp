@@ -93,9 +93,7 @@ void SwayWallpaperSetter::apply(const QString& imagePath, Completion done)
 
 WallpaperResult SwayWallpaperSetter::lineBreakInPath(const QString& imagePath) const
 {
-    return WallpaperResult::failed(
-        backendName(),
-        QStringLiteral("sway には改行を含むパスの壁紙を設定できません: %1").arg(imagePath));
+    return WallpaperResult::failed(backendName(), WallpaperFailure::SwayLineBreak, {imagePath});
 }
 
 void SwayWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion done)
@@ -105,9 +103,8 @@ void SwayWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion don
     QByteArrayList commands;
     for (const MonitorCanvas& canvas : files.monitors) {
         if (!plainOutputName(canvas.monitor)) {
-            return done(WallpaperResult::failed(
-                backendName(),
-                QStringLiteral("sway の出力名「%1」に壁紙を設定できません。").arg(canvas.monitor)));
+            return done(WallpaperResult::failed(backendName(), WallpaperFailure::SwayOutputName,
+                                                {canvas.monitor}));
         }
         const QByteArray command = backgroundCommand(canvas.path, canvas.monitor);
         if (command.isEmpty())
@@ -123,19 +120,18 @@ void SwayWallpaperSetter::runCommands(const QByteArray& commands, const QString&
 {
     const QString name = backendName();
     if (m_socketPath.isEmpty()) {
-        return done(WallpaperResult::unsupported(
-            name, QStringLiteral("sway の IPC ソケット (SWAYSOCK) がわかりません。")));
+        return done(WallpaperResult::unsupported(name, WallpaperFailure::SwaySocketUnknown));
     }
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(kTimeoutMs)) {
-        return done(WallpaperResult::failed(name, QStringLiteral("sway (%1) に接続できません: %2")
-                                                      .arg(m_socketPath, socket.errorString())));
+        return done(WallpaperResult::failed(name, WallpaperFailure::SwayUnreachable, {m_socketPath},
+                                            socket.errorString()));
     }
     socket.write(frame(kRunCommand, commands));
     if (!socket.waitForBytesWritten(kTimeoutMs)) {
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("sway に命令を送れません: %1").arg(socket.errorString())));
+        return done(
+            WallpaperResult::failed(name, WallpaperFailure::SwayNotSent, {}, socket.errorString()));
     }
 
     QByteArray header;
@@ -151,10 +147,8 @@ void SwayWallpaperSetter::runCommands(const QByteArray& commands, const QString&
         numbers >> length >> type;
         ok = type == kRunCommand && readExactly(socket, payload, qsizetype(length));
     }
-    if (!ok) {
-        return done(
-            WallpaperResult::failed(name, QStringLiteral("sway から正しい返事がありません。")));
-    }
+    if (!ok)
+        return done(WallpaperResult::failed(name, WallpaperFailure::SwayBadReply));
 
     // One result per command: [{"success": true}] or [{"success": false, "error": "…"}].
     const QJsonArray results = QJsonDocument::fromJson(payload).array();
@@ -162,15 +156,12 @@ void SwayWallpaperSetter::runCommands(const QByteArray& commands, const QString&
         const QJsonObject r = v.toObject();
         if (!r.value(QLatin1String("success")).toBool()) {
             qCWarning(lcSway) << "sway refused:" << payload;
-            return done(WallpaperResult::failed(
-                name, QStringLiteral("sway が壁紙の設定を受け付けませんでした: %1")
-                          .arg(r.value(QLatin1String("error")).toString())));
+            return done(WallpaperResult::failed(name, WallpaperFailure::SwayRefused, {},
+                                                r.value(QLatin1String("error")).toString()));
         }
     }
-    if (results.isEmpty()) {
-        return done(
-            WallpaperResult::failed(name, QStringLiteral("sway から正しい返事がありません。")));
-    }
+    if (results.isEmpty())
+        return done(WallpaperResult::failed(name, WallpaperFailure::SwayBadReply));
     qCDebug(lcSway) << "set" << what;
     done(WallpaperResult::applied(name, false));
 }

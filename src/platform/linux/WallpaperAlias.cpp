@@ -20,7 +20,7 @@ QString WallpaperAlias::aliasPath(const QString& imagePath, int which)
            QLatin1Char(which == 0 ? 'A' : 'B') + suffix;
 }
 
-bool WallpaperAlias::prepare(QString* error)
+bool WallpaperAlias::prepare(QString* failedPath, QString* systemText)
 {
     const QString a = aliasPath(m_imagePath, 0);
     const QString b = aliasPath(m_imagePath, 1);
@@ -49,10 +49,10 @@ bool WallpaperAlias::prepare(QString* error)
     // No hard links here (some network and FAT file systems): a copy shows the same picture.
     if (QFile::copy(m_imagePath, m_path))
         return true;
-    if (error) {
-        *error = QStringLiteral("壁紙の別名ファイル %1 を作れません: %2")
-                     .arg(m_path, QString::fromLocal8Bit(std::strerror(linkError)));
-    }
+    if (failedPath)
+        *failedPath = m_path;
+    if (systemText)
+        *systemText = QString::fromLocal8Bit(std::strerror(linkError));
     m_path.clear();
     return false;
 }

@@ -18,8 +18,9 @@ class WallpaperAlias
 public:
     explicit WallpaperAlias(QString imagePath);
 
-    // Makes the alias to hand over now. Returns false and a reason if it cannot be made.
-    bool prepare(QString* error);
+    // Makes the alias to hand over now. Returns false if it cannot be made, with the name it
+    // tried in `failedPath` and the system's words about the failure in `systemText`.
+    bool prepare(QString* failedPath, QString* systemText);
     QString path() const { return m_path; }
 
     // The desktop took the new path: the previous alias is not needed any more.

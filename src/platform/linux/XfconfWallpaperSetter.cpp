@@ -69,15 +69,12 @@ void XfconfWallpaperSetter::write(const QStringList& screenNames, const PathFor&
     const QString name = backendName();
     const auto dbusFailure = [&](const QDBusMessage& reply) {
         qCWarning(lcXfce) << reply.errorName() << reply.errorMessage();
-        return WallpaperResult::failed(
-            name,
-            QStringLiteral("xfconf に壁紙を設定できません: %1")
-                .arg(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()));
+        return WallpaperResult::failed(name, WallpaperFailure::XfconfRefused, {},
+                                       reply.errorMessage().isEmpty() ? reply.errorName()
+                                                                      : reply.errorMessage());
     };
     if (!m_bus.isConnected()) {
-        return done(WallpaperResult::failed(
-            name, QStringLiteral("セッションバス (D-Bus) に接続できないため、xfconf "
-                                 "に壁紙を設定できません。")));
+        return done(WallpaperResult::failed(name, WallpaperFailure::XfconfBusMissing));
     }
 
     QDBusMessage getAll = xfconfCall(QStringLiteral("GetAllProperties"));

@@ -14,9 +14,15 @@ namespace vernoa {
 
 namespace {
 
-Win32WallpaperResult failure(std::string reason, HRESULT code)
+Win32WallpaperResult failure(Win32WallpaperFailure failure, std::vector<std::string> subjects,
+                             std::string systemText, HRESULT code)
 {
-    return {false, std::move(reason), static_cast<unsigned long>(code), {}, {}};
+    Win32WallpaperResult result;
+    result.failure = failure;
+    result.subjects = std::move(subjects);
+    result.systemText = std::move(systemText);
+    result.errorCode = static_cast<unsigned long>(code);
+    return result;
 }
 
 // The system's wording for a COM status, with the status in the hexadecimal form Windows
@@ -113,14 +119,14 @@ Win32DesktopWallpaper::apply(const std::vector<Win32MonitorCanvas>& canvases) co
 {
     const ComApartment com;
     if (!com.usable())
-        return failure("COM を初期化できません: " + comErrorText(com.status()), com.status());
+        return failure(Win32WallpaperFailure::ComUnavailable, {}, comErrorText(com.status()),
+                       com.status());
     IDesktopWallpaper* wallpaper = nullptr;
     const HRESULT status =
         CoCreateInstance(CLSID_DesktopWallpaper, nullptr, CLSCTX_ALL, IID_IDesktopWallpaper,
                          reinterpret_cast<void**>(&wallpaper));
     if (FAILED(status) || !wallpaper) {
-        return failure("モニターごとの壁紙を設定する機能 (IDesktopWallpaper) を使えません: " +
-                           comErrorText(status),
+        return failure(Win32WallpaperFailure::PerMonitorUnavailable, {}, comErrorText(status),
                        status);
     }
     Win32WallpaperResult result = applyWith(*wallpaper, canvases);
@@ -135,31 +141,32 @@ Win32DesktopWallpaper::applyWith(IDesktopWallpaper& wallpaper,
     std::vector<Win32WallpaperMonitor> monitors;
     HRESULT status = listMonitors(wallpaper, monitors);
     if (FAILED(status))
-        return failure("モニターの一覧を取得できません: " + comErrorText(status), status);
+        return failure(Win32WallpaperFailure::MonitorsUnlisted, {}, comErrorText(status), status);
     const std::vector<Win32MonitorAssignment> assignments =
         matchMonitorCanvases(monitors, canvases);
     if (assignments.empty()) {
-        return failure("デスクトップのモニター (" + std::to_string(monitors.size()) +
-                           " 台) が壁紙を作ったときのモニター (" + std::to_string(canvases.size()) +
-                           " 台) と一致しません。",
+        return failure(Win32WallpaperFailure::MonitorsMismatch,
+                       {std::to_string(monitors.size()), std::to_string(canvases.size())}, {},
                        E_FAIL);
     }
 
     // Every canvas has its monitor's size: centred, nothing is scaled.
     status = wallpaper.SetPosition(DWPOS_CENTER);
     if (FAILED(status))
-        return failure("壁紙の表示方法を設定できません: " + comErrorText(status), status);
+        return failure(Win32WallpaperFailure::PositionRefused, {}, comErrorText(status), status);
     for (const Win32MonitorAssignment& assignment : assignments) {
         const std::wstring& path = canvases[assignment.canvas].path;
         status = wallpaper.SetWallpaper(assignment.monitorId.c_str(), path.c_str());
         if (FAILED(status)) {
-            return failure("Windows がモニター " + utf8FromWide(assignment.monitorId) + " の壁紙 " +
-                               utf8FromWide(path) +
-                               " を受け付けませんでした: " + comErrorText(status),
-                           status);
+            return failure(Win32WallpaperFailure::MonitorRefused,
+                           {utf8FromWide(assignment.monitorId), utf8FromWide(path)},
+                           comErrorText(status), status);
         }
     }
-    return {true, {}, 0, Win32WallpaperLayout::PerMonitor, {}};
+    Win32WallpaperResult applied;
+    applied.ok = true;
+    applied.layout = Win32WallpaperLayout::PerMonitor;
+    return applied;
 }
 
 } // namespace vernoa

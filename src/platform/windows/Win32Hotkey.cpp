@@ -89,22 +89,17 @@ Win32HotkeyResult Win32Hotkey::install(void* window, int virtualKey, bool ctrl, 
     remove();
 
     const auto hwnd = static_cast<HWND>(window);
-    const std::string combination = hotkeyCombinationText(virtualKey, ctrl, alt, shift);
     // Code 0 would make Windows send WM_HOTKEY for unrelated input; 255 is no key.
     if (virtualKey <= 0 || virtualKey >= 0xFF)
-        return {Win32HotkeyOutcome::NoSuchKey,
-                "キーコード " + std::to_string(virtualKey) + " はホットキーに使えません。", 0};
+        return {Win32HotkeyOutcome::NoSuchKey, {}, 0};
     DWORD process = 0;
     if (hwnd && IsWindow(hwnd))
         GetWindowThreadProcessId(hwnd, &process);
     // A window of another process cannot be given our window procedure.
     if (process != GetCurrentProcessId())
-        return {Win32HotkeyOutcome::NoWindow, "ホットキーを受け取るウィンドウがありません。",
-                ERROR_INVALID_WINDOW_HANDLE};
+        return {Win32HotkeyOutcome::NoWindow, {}, ERROR_INVALID_WINDOW_HANDLE};
     if (GetPropW(hwnd, kHandlerProperty))
-        return {Win32HotkeyOutcome::Failed,
-                "このウィンドウにはすでにホットキーが登録されています。",
-                ERROR_HOTKEY_ALREADY_REGISTERED};
+        return {Win32HotkeyOutcome::WindowHasHotkey, {}, ERROR_HOTKEY_ALREADY_REGISTERED};
 
     const int id = idForWindow(window);
     // MOD_NOREPEAT: a key held down is one press, not a change of wallpaper per key repeat.
@@ -112,12 +107,8 @@ Win32HotkeyResult Win32Hotkey::install(void* window, int virtualKey, bool ctrl, 
     if (!RegisterHotKey(hwnd, id, modifiers | MOD_NOREPEAT, static_cast<UINT>(virtualKey))) {
         const DWORD error = GetLastError();
         if (error == ERROR_HOTKEY_ALREADY_REGISTERED)
-            return {Win32HotkeyOutcome::Taken,
-                    combination + " はほかのプログラムがすでにホットキーとして使っています。"
-                                  "別の組み合わせを選んでください。",
-                    error};
-        return {Win32HotkeyOutcome::Failed,
-                "ホットキー " + combination + " を登録できません: " + win32ErrorText(error), error};
+            return {Win32HotkeyOutcome::Taken, win32ErrorText(error), error};
+        return {Win32HotkeyOutcome::RegisterFailed, win32ErrorText(error), error};
     }
 
     // Our procedure may still be in the chain from an earlier install (see the class comment):
@@ -132,15 +123,13 @@ Win32HotkeyResult Win32Hotkey::install(void* window, int virtualKey, bool ctrl, 
             if (previous != 0)
                 SetWindowLongPtrW(hwnd, GWLP_WNDPROC, previous);
             UnregisterHotKey(hwnd, id);
-            return {Win32HotkeyOutcome::Failed,
-                    "ホットキーを受け取る準備ができません: " + win32ErrorText(error), error};
+            return {Win32HotkeyOutcome::ReceiverNotReady, win32ErrorText(error), error};
         }
     }
     if (!SetPropW(hwnd, kHandlerProperty, this)) {
         const DWORD error = GetLastError();
         UnregisterHotKey(hwnd, id);
-        return {Win32HotkeyOutcome::Failed,
-                "ホットキーを受け取る準備ができません: " + win32ErrorText(error), error};
+        return {Win32HotkeyOutcome::ReceiverNotReady, win32ErrorText(error), error};
     }
     m_window = window;
     m_id = id;

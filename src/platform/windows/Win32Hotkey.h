@@ -15,16 +15,21 @@ std::string hotkeyCombinationText(int virtualKey, bool ctrl, bool alt, bool shif
 enum class Win32HotkeyOutcome
 {
     Registered,
-    Taken,     // another program (or another window) holds the combination
-    NoSuchKey, // not a virtual-key code
-    NoWindow,  // the handle is not a window of this process
-    Failed,
+    Taken,            // another program (or another window) holds the combination
+    NoSuchKey,        // not a virtual-key code
+    NoWindow,         // the handle is not a window of this process
+    WindowHasHotkey,  // another Win32Hotkey already handles this window
+    RegisterFailed,   // RegisterHotKey failed for another reason
+    ReceiverNotReady, // the window's procedure could not be put in front
 };
 
-struct Win32HotkeyResult
+// How install() ended: the code and, where a Windows call failed, its error and Windows' own
+// message for it. The sentence the user reads is made on the Qt side (WindowsGlobalHotkey
+// gives the platform's HotkeyResult, the texts module the sentence).
+struct [[nodiscard]] Win32HotkeyResult
 {
-    Win32HotkeyOutcome outcome = Win32HotkeyOutcome::Failed;
-    std::string reason; // empty when registered; otherwise a sentence for the user (UTF-8)
+    Win32HotkeyOutcome outcome = Win32HotkeyOutcome::RegisterFailed;
+    std::string systemText; // Windows' message for errorCode (UTF-8); empty when none applies
     unsigned long errorCode = 0;
 
     bool ok() const { return outcome == Win32HotkeyOutcome::Registered; }
@@ -54,7 +59,7 @@ public:
     Win32Hotkey& operator=(const Win32Hotkey&) = delete;
 
     // `window` is an HWND of this thread (QWidget::winId() of the main window). On failure
-    // nothing stays registered or hooked, and the reason says what happened; a combination held
+    // nothing stays registered or hooked, and the outcome says what happened; a combination held
     // elsewhere is reported as Taken (ERROR_HOTKEY_ALREADY_REGISTERED).
     Win32HotkeyResult install(void* window, int virtualKey, bool ctrl, bool alt, bool shift);
     void remove();

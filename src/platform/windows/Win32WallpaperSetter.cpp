@@ -9,9 +9,15 @@ namespace vernoa {
 
 namespace {
 
-Win32WallpaperResult failure(std::string reason, unsigned long code)
+Win32WallpaperResult failure(Win32WallpaperFailure failure, std::vector<std::string> subjects,
+                             std::string systemText, unsigned long code)
 {
-    return {false, std::move(reason), code, Win32WallpaperLayout::Centered, {}};
+    Win32WallpaperResult result;
+    result.failure = failure;
+    result.subjects = std::move(subjects);
+    result.systemText = std::move(systemText);
+    result.errorCode = code;
+    return result;
 }
 
 // Writes one REG_SZ value; returns the registry's status.
@@ -47,7 +53,8 @@ Win32WallpaperSetter::applyMonitors(const std::vector<Win32MonitorCanvas>& canva
     Win32WallpaperResult fallback = spannedPath.empty() && !canvases.empty()
                                         ? apply(canvases.front().path)
                                         : applySpanned(spannedPath);
-    fallback.perMonitorRefusal = std::move(perMonitor.reason);
+    fallback.perMonitorRefusal = perMonitor.failure;
+    fallback.perMonitorSystemText = std::move(perMonitor.systemText);
     return fallback;
 }
 
@@ -58,11 +65,12 @@ Win32WallpaperResult Win32WallpaperSetter::applyStyled(const std::wstring& image
     const DWORD attributes = GetFileAttributesW(imagePath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        return failure(
-            "壁紙のファイル " + shownPath + " が見つかりません: " + win32ErrorText(error), error);
+        return failure(Win32WallpaperFailure::FileMissing, {shownPath}, win32ErrorText(error),
+                       error);
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return failure("壁紙のファイル " + shownPath + " はフォルダーです。", ERROR_ACCESS_DENIED);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return failure(Win32WallpaperFailure::FileIsFolder, {shownPath}, {}, ERROR_ACCESS_DENIED);
+    }
 
     HKEY desktop = nullptr;
     LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
@@ -74,9 +82,8 @@ Win32WallpaperResult Win32WallpaperSetter::applyStyled(const std::wstring& image
         RegCloseKey(desktop);
     }
     if (status != ERROR_SUCCESS) {
-        return failure("壁紙の表示方法をレジストリ (HKEY_CURRENT_USER\\Control Panel\\Desktop) "
-                       "に書き込めません: " +
-                           win32ErrorText(static_cast<unsigned long>(status)),
+        return failure(Win32WallpaperFailure::StyleNotWritten, {},
+                       win32ErrorText(static_cast<unsigned long>(status)),
                        static_cast<unsigned long>(status));
     }
 
@@ -86,11 +93,11 @@ Win32WallpaperResult Win32WallpaperSetter::applyStyled(const std::wstring& image
     if (!SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, path.data(),
                                SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)) {
         const DWORD error = GetLastError();
-        return failure("Windows が壁紙 " + shownPath +
-                           " を受け付けませんでした: " + win32ErrorText(error),
-                       error);
+        return failure(Win32WallpaperFailure::Refused, {shownPath}, win32ErrorText(error), error);
     }
-    return {true, {}, 0, Win32WallpaperLayout::Centered, {}};
+    Win32WallpaperResult applied;
+    applied.ok = true;
+    return applied;
 }
 
 } // namespace vernoa

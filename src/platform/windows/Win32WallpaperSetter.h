@@ -15,16 +15,40 @@ enum class Win32WallpaperLayout
     Spanned,    // one canvas across the whole desk (WallpaperStyle "22")
 };
 
-// How setting the wallpaper ended. `reason` is empty on success, otherwise a sentence for the
-// user (Japanese, UTF-8) that carries the system's own error text.
+// Why the wallpaper was not set. What each failure is about is in Win32WallpaperResult::subjects,
+// in the order given here.
+enum class Win32WallpaperFailure
+{
+    None,
+    FileMissing,           // subjects: the picture
+    FileIsFolder,          // subjects: the picture
+    StyleNotWritten,       // the registry refused the style
+    Refused,               // subjects: the picture
+    ComUnavailable,        // COM could not be initialised on this thread
+    PerMonitorUnavailable, // no desktop wallpaper object (Windows 7, Wine)
+    MonitorsUnlisted,      // the object could not list the monitors
+    MonitorsMismatch,      // subjects: the desktop's monitor count, the canvases' count
+    PositionRefused,       // the object refused the centred position
+    MonitorRefused,        // subjects: the monitor's id, the picture
+};
+
+// How setting the wallpaper ended: a code, what it is about and the system's own words (UTF-8);
+// the Qt side makes the user's sentence from them.
 struct Win32WallpaperResult
 {
     bool ok = false;
-    std::string reason;
+    Win32WallpaperFailure failure = Win32WallpaperFailure::None;
+    // What the failure is about (UTF-8), as Win32WallpaperFailure lists for each code.
+    std::vector<std::string> subjects;
+    // The system's message for errorCode with the code itself, e.g. "アクセスが拒否されました。
+    // (エラー 5)" on Japanese Windows; empty when the system gave none.
+    std::string systemText;
     unsigned long errorCode = 0; // GetLastError(), the registry's or COM's status; 0 when none
     Win32WallpaperLayout layout = Win32WallpaperLayout::Centered;
-    // With several monitors shown spanned: why each monitor could not have its own canvas.
-    std::string perMonitorRefusal;
+    // With several monitors shown spanned: why each monitor could not have its own canvas, and
+    // the system's words about it.
+    Win32WallpaperFailure perMonitorRefusal = Win32WallpaperFailure::None;
+    std::string perMonitorSystemText;
 };
 
 // Makes a picture file the desktop wallpaper of the current user, for this session and after

@@ -17,6 +17,36 @@ QString WindowsWallpaperSetter::backendName() const
 
 namespace {
 
+// The Win32 layer's reason as the platform's own.
+WallpaperFailure failureOf(Win32WallpaperFailure failure)
+{
+    switch (failure) {
+    case Win32WallpaperFailure::None:
+        return WallpaperFailure::None;
+    case Win32WallpaperFailure::FileMissing:
+        return WallpaperFailure::WindowsFileMissing;
+    case Win32WallpaperFailure::FileIsFolder:
+        return WallpaperFailure::WindowsFileIsFolder;
+    case Win32WallpaperFailure::StyleNotWritten:
+        return WallpaperFailure::WindowsStyleNotWritten;
+    case Win32WallpaperFailure::Refused:
+        return WallpaperFailure::WindowsRefused;
+    case Win32WallpaperFailure::ComUnavailable:
+        return WallpaperFailure::ComUnavailable;
+    case Win32WallpaperFailure::PerMonitorUnavailable:
+        return WallpaperFailure::PerMonitorUnavailable;
+    case Win32WallpaperFailure::MonitorsUnlisted:
+        return WallpaperFailure::MonitorsUnlisted;
+    case Win32WallpaperFailure::MonitorsMismatch:
+        return WallpaperFailure::MonitorsMismatch;
+    case Win32WallpaperFailure::PositionRefused:
+        return WallpaperFailure::PositionRefused;
+    case Win32WallpaperFailure::MonitorRefused:
+        return WallpaperFailure::MonitorRefused;
+    }
+    return WallpaperFailure::None;
+}
+
 // Windows wants an absolute path with its own separators.
 std::wstring nativePath(const QString& path)
 {
@@ -50,8 +80,9 @@ void WindowsWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion 
         files.spanned.isEmpty() ? std::wstring() : nativePath(files.spanned);
     const Win32WallpaperResult result = Win32WallpaperSetter().applyMonitors(canvases, spanned);
     if (result.layout != Win32WallpaperLayout::PerMonitor) {
-        qCInfo(lcWindowsWallpaper).noquote() << "each monitor's own wallpaper is not available:"
-                                             << QString::fromStdString(result.perMonitorRefusal);
+        qCInfo(lcWindowsWallpaper).noquote()
+            << "each monitor's own wallpaper is not available:" << int(result.perMonitorRefusal)
+            << QString::fromStdString(result.perMonitorSystemText);
     }
     answer(result, done);
 }
@@ -70,7 +101,11 @@ void WindowsWallpaperSetter::answer(const Win32WallpaperResult& result,
         return;
     }
     qCWarning(lcWindowsWallpaper) << "wallpaper refused:" << result.errorCode;
-    done(WallpaperResult::failed(backendName(), QString::fromStdString(result.reason)));
+    QStringList subjects;
+    for (const std::string& subject : result.subjects)
+        subjects << QString::fromStdString(subject);
+    done(WallpaperResult::failed(backendName(), failureOf(result.failure), subjects,
+                                 QString::fromStdString(result.systemText)));
 }
 
 } // namespace vernoa

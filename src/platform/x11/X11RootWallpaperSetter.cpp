@@ -139,10 +139,10 @@ WallpaperResult paintRoot(const QString& name, const QByteArray& displayName,
         xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber));
     xcb_connection_t* c = conn.get();
     if (xcb_connection_has_error(c)) {
-        return WallpaperResult::failed(
-            name, QStringLiteral("X サーバー %1 に接続できません。")
-                      .arg(displayName.isEmpty() ? QString::fromLocal8Bit(qgetenv("DISPLAY"))
-                                                 : QString::fromLocal8Bit(displayName)));
+        return WallpaperResult::failed(name, WallpaperFailure::DisplayUnreachable,
+                                       {displayName.isEmpty()
+                                            ? QString::fromLocal8Bit(qgetenv("DISPLAY"))
+                                            : QString::fromLocal8Bit(displayName)});
     }
     const xcb_setup_t* setup = xcb_get_setup(c);
     auto screens = xcb_setup_roots_iterator(setup);
@@ -150,13 +150,12 @@ WallpaperResult paintRoot(const QString& name, const QByteArray& displayName,
         xcb_screen_next(&screens);
     const xcb_screen_t* screen = screens.data;
     if (!screen)
-        return WallpaperResult::failed(name, QStringLiteral("X サーバーに画面がありません。"));
+        return WallpaperResult::failed(name, WallpaperFailure::NoScreen);
 
     const PixelLayout layout = pixelLayout(setup, screen);
     if (layout.format == QImage::Format_Invalid) {
-        return WallpaperResult::failed(
-            name,
-            QStringLiteral("画面の色深度 %1 ビットには対応していません。").arg(screen->root_depth));
+        return WallpaperResult::failed(name, WallpaperFailure::DepthUnsupported,
+                                       {QString::number(screen->root_depth)});
     }
     const xcb_window_t root = screen->root;
     const uint16_t rootWidth = screen->width_in_pixels;
@@ -200,7 +199,7 @@ WallpaperResult paintRoot(const QString& name, const QByteArray& displayName,
     const xcb_atom_t rootPmapAtom = internAtom(c, "_XROOTPMAP_ID");
     const xcb_atom_t esetrootAtom = internAtom(c, "ESETROOT_PMAP_ID");
     if (rootPmapAtom == XCB_ATOM_NONE || esetrootAtom == XCB_ATOM_NONE)
-        return WallpaperResult::failed(name, QStringLiteral("X サーバーのアトムを作れません。"));
+        return WallpaperResult::failed(name, WallpaperFailure::AtomsUnavailable);
 
     // The previous setter (us, feh, hsetroot, …) left its pixmap behind with RetainPermanent
     // and named it in both properties: free it with its connection's other leftovers.
@@ -230,10 +229,8 @@ WallpaperResult paintRoot(const QString& name, const QByteArray& displayName,
     }
     if (errorCode != 0 || xcb_connection_has_error(c)) {
         qCWarning(lcX11) << "root pixmap: X error" << errorCode;
-        return WallpaperResult::failed(
-            name, QStringLiteral("X サーバーがルートウィンドウの背景の設定を拒否しました"
-                                 "（エラー %1）。")
-                      .arg(errorCode));
+        return WallpaperResult::failed(name, WallpaperFailure::RootRefused, {},
+                                       QString::number(errorCode));
     }
     qCDebug(lcX11) << "root pixmap" << Qt::hex << pixmap;
     return WallpaperResult::applied(name, false);
@@ -251,9 +248,8 @@ void X11RootWallpaperSetter::apply(const QString& imagePath, Completion done)
     QImageReader reader(imagePath);
     const QImage image = reader.read();
     if (image.isNull()) {
-        return done(WallpaperResult::failed(backendName(),
-                                            QStringLiteral("壁紙の画像 %1 を読み込めません: %2")
-                                                .arg(imagePath, reader.errorString())));
+        return done(WallpaperResult::failed(backendName(), WallpaperFailure::PictureUnreadable,
+                                            {imagePath}, reader.errorString()));
     }
     done(applyImage(image));
 }
@@ -285,9 +281,8 @@ void X11RootWallpaperSetter::applyFiles(const WallpaperFiles& files, Completion 
         QImageReader reader(canvas.path);
         QImage image = reader.read();
         if (image.isNull()) {
-            return done(WallpaperResult::failed(backendName(),
-                                                QStringLiteral("壁紙の画像 %1 を読み込めません: %2")
-                                                    .arg(canvas.path, reader.errorString())));
+            return done(WallpaperResult::failed(backendName(), WallpaperFailure::PictureUnreadable,
+                                                {canvas.path}, reader.errorString()));
         }
         canvases << std::move(image);
         monitors << canvas.geometry;
