@@ -1,6 +1,7 @@
 #include "core/CanvasWriter.h"
 #include "core/BmpWriter.h"
 #include "core/CanvasFiles.h"
+#include "support/BmpBytes.h"
 #include "wallpaper/DeskComposer.h"
 
 #include <QBuffer>
@@ -18,19 +19,8 @@ namespace {
 
 const QColor kBackground(20, 140, 60);
 
-QByteArray bmpOf(const QImage& image)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(BmpWriter::write(image, buffer));
-    return buffer.data();
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::bmpOf;
+using test::contentOf;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

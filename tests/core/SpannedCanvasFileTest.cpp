@@ -1,5 +1,6 @@
 #include "core/SpannedCanvasFile.h"
 #include "core/BmpWriter.h"
+#include "support/BmpBytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -43,19 +44,8 @@ QImage composed(const QList<QRect>& monitors, const std::vector<QImage>& canvase
     return image;
 }
 
-QByteArray bmpOf(const QImage& image)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(BmpWriter::write(image, buffer));
-    return buffer.data();
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::bmpOf;
+using test::contentOf;
 
 // Each monitor's canvas written as its own file is, on a thread of its own, its rows going to
 // the spanned file.
