@@ -29,22 +29,12 @@ Win32WallpaperResult failure(Win32WallpaperFailure failure, std::vector<std::str
 // documents it in ("0x80040154").
 std::string comErrorText(HRESULT code)
 {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text;
-    if (length > 0 && buffer)
-        text.assign(buffer, length);
-    if (buffer)
-        LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-        text.pop_back();
     char number[32];
     std::snprintf(number, sizeof number, "エラー 0x%08lX", static_cast<unsigned long>(code));
+    const std::string text = systemMessage(static_cast<DWORD>(code));
     if (text.empty())
         return number;
-    return utf8FromWide(text) + " (" + number + ")";
+    return text + " (" + number + ")";
 }
 
 // COM on the calling thread for as long as the object lives. A thread that already has COM

@@ -33,7 +33,7 @@ std::string utf8FromWide(std::wstring_view wide)
     return utf8;
 }
 
-std::string win32ErrorText(unsigned long code)
+std::string systemMessage(unsigned long code)
 {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
@@ -47,10 +47,16 @@ std::string win32ErrorText(unsigned long code)
     // The system's texts end in a line break.
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
+    return utf8FromWide(text);
+}
+
+std::string win32ErrorText(unsigned long code)
+{
     const std::string number = "エラー " + std::to_string(code);
+    const std::string text = systemMessage(code);
     if (text.empty())
         return number;
-    return utf8FromWide(text) + " (" + number + ")";
+    return text + " (" + number + ")";
 }
 
 } // namespace vernoa
