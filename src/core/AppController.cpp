@@ -56,11 +56,6 @@ AppController::AppController(Services services, QObject* parent)
 
 AppController::~AppController() = default;
 
-QString AppController::resolutionLine(int width, int height, int depth)
-{
-    return texts::resolutionLine(width, height, depth);
-}
-
 double AppController::centringTwips(double screenPixels, int windowTwips)
 {
     return (screenPixels / 2 - static_cast<double>(windowTwips / kTwipsPerPixel) / 2) *
@@ -391,7 +386,7 @@ void AppController::monitorsChanged()
     // The window's resolution line tells the primary monitor as it is now, not as it was when
     // the program started.
     const DisplayMode mode = m_services.display->current();
-    const QString line = resolutionLine(mode.width, mode.height, mode.depth);
+    const QString line = texts::resolutionLine(mode.width, mode.height, mode.depth);
     if (line != std::exchange(m_model.resolutionText, line))
         emitIfRunning(&AppController::windowChanged);
     m_change.recomposeForMonitors();

@@ -146,8 +146,6 @@ public:
     // desktop is composed again for them. Not a change.
     void monitorsChanged();
 
-    // "現在の解像度 : 1024X768   24ビット"
-    static QString resolutionLine(int width, int height, int depth);
     // Centring position in twips along one axis of `screenPixels` logical pixels.
     static double centringTwips(double screenPixels, int windowTwips);
 

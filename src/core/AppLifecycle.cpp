@@ -180,7 +180,7 @@ void AppLifecycle::fillStartTexts()
     m_schedule.resetCountdown();
     m_model.fileListToolTip = texts::fileListToolTip();
     const DisplayMode mode = m_services.display->current();
-    m_model.resolutionText = AppController::resolutionLine(mode.width, mode.height, mode.depth);
+    m_model.resolutionText = texts::resolutionLine(mode.width, mode.height, mode.depth);
 }
 
 void AppLifecycle::prepareNextWallpaper()

@@ -5,6 +5,7 @@
 #include "schedule/ScheduleTexts.h"
 #include "support/ControllerRig.h"
 #include "support/SettingsOrder.h"
+#include "texts/AppTexts.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -231,7 +232,7 @@ TEST(AppController, CentringFollowsTheScreenAndWindowSize)
     EXPECT_EQ(AppController::centringTwips(768, 7650), 1935);
     EXPECT_EQ(AppController::centringTwips(1024, 10065), 2647.5);
     EXPECT_EQ(AppController::centringTwips(1080, 7650), 4275);
-    EXPECT_EQ(AppController::resolutionLine(1366, 768, 16), "現在の解像度 : 1366X768   16ビット");
+    EXPECT_EQ(texts::resolutionLine(1366, 768, 16), "現在の解像度 : 1366X768   16ビット");
 }
 
 namespace {
