@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,9 +72,11 @@ public:
         m_controller->load();
         m_controller->changeNow();
     }
-    // One change, in milliseconds.
+    // One change, in milliseconds. The files the last change replaced are freed first, as they
+    // are between a user's changes, minutes apart: their freeing is not this change's.
     double change()
     {
+        QThreadPool::globalInstance()->waitForDone();
         QElapsedTimer timer;
         timer.start();
         m_controller->changeNow();

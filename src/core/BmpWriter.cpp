@@ -1,10 +1,13 @@
 #include "BmpWriter.h"
 
-#include <QIODevice>
+#include "platform/NativeFiles.h"
+
+#include <QFileDevice>
 #include <QImage>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace vernoa {
@@ -53,6 +56,16 @@ QByteArray BmpWriter::header(QSize size, int dotsPerMeterX, int dotsPerMeterY)
 
 void BmpWriter::convertRow(const uchar* rgb32, int width, char* out)
 {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // A 32-bit pixel lies in memory as blue, green, red, unused: each is copied whole, the
+    // next one overwriting the unused byte; the last one without it, so nothing is written past
+    // the row.
+    if (width > 0) {
+        for (int x = 0; x < width - 1; ++x, out += 3)
+            std::memcpy(out, rgb32 + std::ptrdiff_t(x) * 4, 4);
+        std::memcpy(out, rgb32 + std::ptrdiff_t(width - 1) * 4, 3);
+    }
+#else
     const auto* in = reinterpret_cast<const QRgb*>(rgb32);
     for (int x = 0; x < width; ++x) {
         const QRgb pixel = in[x];
@@ -61,6 +74,7 @@ void BmpWriter::convertRow(const uchar* rgb32, int width, char* out)
         out[2] = char(qRed(pixel));
         out += 3;
     }
+#endif
 }
 
 bool BmpWriter::write(const QImage& image, QIODevice& device, const RowTap& tap)
@@ -73,6 +87,9 @@ bool BmpWriter::write(const QImage& image, QIODevice& device, const RowTap& tap)
     const QByteArray head = header(source.size(), source.dotsPerMeterX(), source.dotsPerMeterY());
     if (device.write(head) != head.size())
         return false;
+    // A file's bands go to disk as they are written, not all at its sync.
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    qint64 at = head.size();
     const qsizetype rowBytes = stride(width);
     const qsizetype pixelBytes = qsizetype(width) * 3;
     const int bandRows = int(std::clamp<qsizetype>(kBandBytes / std::max<qsizetype>(rowBytes, 1), 1,
@@ -90,6 +107,9 @@ bool BmpWriter::write(const QImage& image, QIODevice& device, const RowTap& tap)
         const qint64 size = qint64(rows) * rowBytes;
         if (device.write(band.data(), size) != size)
             return false;
+        if (file)
+            NativeFiles::startWriteback(*file, at, size);
+        at += size;
     }
     return true;
 }

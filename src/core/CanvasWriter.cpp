@@ -4,6 +4,8 @@
 #include "WallpaperFile.h"
 #include "platform/NativeFiles.h"
 
+#include <QThreadPool>
+
 namespace vernoa {
 
 namespace {
@@ -25,8 +27,11 @@ CanvasWriter::CanvasWriter(WallpaperFiles files, const QColor& background)
 
 CanvasWriter::~CanvasWriter()
 {
-    for (Writing& writing : m_writing)
-        writing.done.wait();
+    for (Writing& writing : m_writing) {
+        if (writing.done.valid())
+            m_replaced.push_back(writing.done.get().replaced);
+    }
+    releaseReplaced();
 }
 
 bool CanvasWriter::needsSpannedCanvas() const
@@ -35,15 +40,21 @@ bool CanvasWriter::needsSpannedCanvas() const
            !SpannedCanvasFile::takes(placesOf(m_files));
 }
 
-void CanvasWriter::start(const QString& path, std::function<QString()> save,
+bool CanvasWriter::lastCanvas() const
+{
+    return m_written == m_files.monitors.size() && !needsSpannedCanvas();
+}
+
+void CanvasWriter::start(const QString& path, bool last, std::function<Saved()> save,
                          std::future<bool> rowsGiven)
 {
-    if (m_alongside) {
+    // The last canvas is written here: this thread would only wait for the others.
+    if (m_alongside && !last) {
         m_writing.push_back(
             {path, std::async(std::launch::async, std::move(save)), std::move(rowsGiven)});
         return;
     }
-    std::promise<QString> done;
+    std::promise<Saved> done;
     done.set_value(save());
     m_writing.push_back({path, done.get_future(), std::move(rowsGiven)});
 }
@@ -60,15 +71,19 @@ void CanvasWriter::writeMonitor(qsizetype index, const QImage& canvas)
     }
     ++m_written;
     if (!m_spanned || !m_spannedError.isEmpty()) {
-        start(path,
-              [canvas, path] { return saveBmpAtomically(canvas, path, {}, FolderSync::ByCaller); });
+        start(path, lastCanvas(), [canvas, path] {
+            Saved saved;
+            saved.error =
+                saveBmpAtomically(canvas, path, {}, FolderSync::ByCaller, &saved.replaced);
+            return saved;
+        });
         return;
     }
     // Told as soon as the last row is in the spanned file, before this file is made to last.
     auto rows = std::make_shared<std::promise<bool>>();
     std::future<bool> rowsGiven = rows->get_future();
     start(
-        path,
+        path, lastCanvas(),
         [canvas, path, spanned = m_spanned.get(), index, rows] {
             bool given = false;
             const auto tap = [&](int y, const char* bytes, qsizetype size) {
@@ -78,10 +93,12 @@ void CanvasWriter::writeMonitor(qsizetype index, const QImage& canvas)
                     rows->set_value(true);
                 }
             };
-            const QString error = saveBmpAtomically(canvas, path, tap, FolderSync::ByCaller);
+            Saved saved;
+            saved.error =
+                saveBmpAtomically(canvas, path, tap, FolderSync::ByCaller, &saved.replaced);
             if (!given)
                 rows->set_value(false);
-            return error;
+            return saved;
         },
         std::move(rowsGiven));
 }
@@ -89,8 +106,11 @@ void CanvasWriter::writeMonitor(qsizetype index, const QImage& canvas)
 void CanvasWriter::writeSpanned(const QImage& spanned)
 {
     const QString path = m_files.spanned;
-    start(path,
-          [spanned, path] { return saveBmpAtomically(spanned, path, {}, FolderSync::ByCaller); });
+    start(path, true, [spanned, path] {
+        Saved saved;
+        saved.error = saveBmpAtomically(spanned, path, {}, FolderSync::ByCaller, &saved.replaced);
+        return saved;
+    });
 }
 
 CanvasWriter::Failure CanvasWriter::finish()
@@ -102,8 +122,10 @@ CanvasWriter::Failure CanvasWriter::finish()
         bool whole = true;
         for (Writing& writing : m_writing)
             whole = (writing.rowsGiven.valid() && writing.rowsGiven.get()) && whole;
-        if (whole)
-            spannedError = m_spanned->commit();
+        if (whole) {
+            m_replaced.emplace_back();
+            spannedError = m_spanned->commit(&m_replaced.back());
+        }
     }
     Failure failure;
     const auto note = [&failure](const QString& path, const QString& error) {
@@ -111,8 +133,11 @@ CanvasWriter::Failure CanvasWriter::finish()
             failure = {path, error};
     };
     const bool wrote = !m_writing.empty();
-    for (Writing& writing : m_writing)
-        note(writing.path, writing.done.get());
+    for (Writing& writing : m_writing) {
+        Saved saved = writing.done.get();
+        note(writing.path, saved.error);
+        m_replaced.push_back(std::move(saved.replaced));
+    }
     m_writing.clear();
     note(m_files.spanned, spannedError);
     m_spanned.reset();
@@ -120,7 +145,20 @@ CanvasWriter::Failure CanvasWriter::finish()
     // folder waits for the file system's journal.
     if (wrote)
         NativeFiles::syncFolderOf(m_files.primary);
+    releaseReplaced();
     return failure;
+}
+
+void CanvasWriter::releaseReplaced()
+{
+    std::erase_if(m_replaced, [](const NativeFiles::ReplacedFile& file) { return !file.holds(); });
+    if (m_replaced.empty())
+        return;
+    // Freeing a screen-sized file's pages and blocks takes about as long as writing it: not
+    // while the desktop waits for its new wallpaper.
+    auto files = std::make_shared<std::vector<NativeFiles::ReplacedFile>>(std::move(m_replaced));
+    m_replaced.clear();
+    QThreadPool::globalInstance()->start([files] { files->clear(); });
 }
 
 } // namespace vernoa

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/NativeFiles.h"
 #include "platform/WallpaperSetter.h"
 
 #include <QColor>
@@ -19,7 +20,9 @@ class SpannedCanvasFile;
 // Writes the canvases of one change into their files (CanvasFiles) as they are composed.
 //
 // With several monitors each canvas is written on a thread of its own while the next one is
-// composed: writing, not composing, is what the extra monitors cost. The spanned canvas's
+// composed, and the last one on the composing thread: writing, not composing, is what the
+// extra monitors cost. The files replaced are freed after the change, on a thread of the
+// pool, not while the new ones take their names. The spanned canvas's
 // file, where the desktop takes one, is made from the monitors' rows as they are written
 // (SpannedCanvasFile), so the desk is never composed as one picture; only monitors that overlap
 // need the composed spanned canvas, and writeSpanned() takes it then.
@@ -55,8 +58,15 @@ public:
     Failure finish();
 
 private:
-    void start(const QString& path, std::function<QString()> save,
+    struct Saved
+    {
+        QString error; // empty when the file was written
+        NativeFiles::ReplacedFile replaced;
+    };
+    bool lastCanvas() const;
+    void start(const QString& path, bool last, std::function<Saved()> save,
                std::future<bool> rowsGiven = {});
+    void releaseReplaced();
 
     WallpaperFiles m_files;
     QColor m_background;
@@ -64,10 +74,11 @@ private:
     std::unique_ptr<SpannedCanvasFile> m_spanned;
     QString m_spannedError;
     qsizetype m_written = 0;
+    std::vector<NativeFiles::ReplacedFile> m_replaced;
     struct Writing
     {
         QString path;
-        std::future<QString> done; // the error, or empty
+        std::future<Saved> done;
         // Whether every row went to the spanned file too; not valid without one.
         std::future<bool> rowsGiven;
     };

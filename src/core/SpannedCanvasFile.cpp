@@ -6,9 +6,17 @@
 #include <QMutexLocker>
 #include <QRegion>
 
+#include <utility>
 #include <vector>
 
 namespace vernoa {
+
+namespace {
+
+// Rows given whole are sent to disk about a megabyte at a time.
+constexpr qint64 kWritebackBytes = 1 << 20;
+
+} // namespace
 
 SpannedCanvasFile::SpannedCanvasFile(const QString& path, const QList<QRect>& monitors,
                                      const QColor& background)
@@ -57,6 +65,11 @@ QString SpannedCanvasFile::start()
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return m_file.errorString();
     m_begun = true;
+    m_partsLeft = std::make_unique<std::atomic<int>[]>(std::size_t(m_desk.height()));
+    for (const QRect& monitor : m_monitors)
+        for (int y = monitor.top(); y <= monitor.bottom(); ++y)
+            ++m_partsLeft[std::size_t(y - m_desk.top())];
+    m_pending.assign(std::size_t(m_monitors.size()), Pending{});
     // The dots per metre a new picture has, as the composed canvas would be written with.
     const QImage like(1, 1, QImage::Format_RGB32);
     const QByteArray head =
@@ -65,8 +78,10 @@ QString SpannedCanvasFile::start()
         BmpWriter::kHeaderBytes + qint64(BmpWriter::stride(m_desk.width())) * m_desk.height();
     // The whole file's length at once: what no row is written over (the padding at the end of
     // each row) reads as zero, as in any BMP this program writes.
-    if (!m_file.resize(size) || !writeAt(0, head.constData(), head.size()))
+    if (!m_file.resize(size))
         return m_file.errorString();
+    if (QString error = writeAt(0, head.constData(), head.size()); !error.isEmpty())
+        return error;
 
     // The background colour where no monitor is, as the composed canvas has it.
     QRegion gaps(m_desk);
@@ -81,35 +96,71 @@ QString SpannedCanvasFile::start()
         BmpWriter::convertRow(reinterpret_cast<const uchar*>(pixels.data()), gap.width(),
                               row.data());
         for (int y = gap.top(); y <= gap.bottom(); ++y) {
-            if (!writeAt(offsetOf(QPoint(gap.left(), y)), row.data(), qint64(row.size())))
-                return m_file.errorString();
+            QString error = writeAt(offsetOf(QPoint(gap.left(), y)), row.data(), qint64(row.size()));
+            if (!error.isEmpty())
+                return error;
         }
     }
     return {};
 }
 
-bool SpannedCanvasFile::writeAt(qint64 offset, const char* bytes, qint64 size)
+QString SpannedCanvasFile::writeAt(qint64 offset, const char* bytes, qint64 size)
 {
-    return m_file.seek(offset) && m_file.write(bytes, size) == size;
+    return NativeFiles::writeAt(m_file, offset, bytes, size);
 }
 
 void SpannedCanvasFile::putRow(qsizetype index, int y, const char* bytes, qsizetype size)
 {
     const QRect& monitor = m_monitors[index];
     const qint64 offset = offsetOf(monitor.topLeft() + QPoint(0, y));
-    QMutexLocker lock(&m_mutex);
-    if (!m_error.isEmpty())
+    if (QString error = writeAt(offset, bytes, size); !error.isEmpty()) {
+        QMutexLocker lock(&m_mutex);
+        if (m_error.isEmpty())
+            m_error = std::move(error);
         return;
-    if (!writeAt(offset, bytes, size))
-        m_error = m_file.errorString();
+    }
+    rowDone(index, monitor.top() + y - m_desk.top());
+    if (y == 0) // the monitor's last row
+        startWriteback(index);
 }
 
-QString SpannedCanvasFile::commit()
+void SpannedCanvasFile::rowDone(qsizetype index, int deskRow)
+{
+    if (--m_partsLeft[std::size_t(deskRow)] != 0)
+        return;
+    // Rows come from the bottom up: the next one whole is, as a rule, just above the last.
+    Pending& pending = m_pending[std::size_t(index)];
+    if (pending.top <= pending.bottom && deskRow != pending.top - 1)
+        startWriteback(index);
+    if (pending.top > pending.bottom)
+        pending.bottom = deskRow;
+    pending.top = deskRow;
+    if (qint64(pending.bottom - pending.top + 1) * BmpWriter::stride(m_desk.width()) >=
+        kWritebackBytes)
+        startWriteback(index);
+}
+
+void SpannedCanvasFile::startWriteback(qsizetype index)
+{
+    Pending& pending = m_pending[std::size_t(index)];
+    if (pending.top > pending.bottom)
+        return;
+    // The file holds the bottom row first: the lowest row on the desk starts the range.
+    const qint64 from = offsetOf(QPoint(m_desk.left(), m_desk.top() + pending.bottom));
+    const qint64 to = offsetOf(QPoint(m_desk.left(), m_desk.top() + pending.top)) +
+                      BmpWriter::stride(m_desk.width());
+    NativeFiles::startWriteback(m_file, from, to - from);
+    pending = Pending{};
+}
+
+QString SpannedCanvasFile::commit(NativeFiles::ReplacedFile* replaced)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_error.isEmpty())
         return m_error;
     m_begun = false;
+    if (replaced)
+        *replaced = NativeFiles::ReplacedFile(m_path);
     if (!m_file.commit())
         return m_file.errorString();
     return {};

@@ -8,7 +8,7 @@
 namespace vernoa {
 
 QString saveBmpAtomically(const QImage& image, const QString& path, const BmpWriter::RowTap& tap,
-                          FolderSync sync)
+                          FolderSync sync, NativeFiles::ReplacedFile* replaced)
 {
     QSaveFile file(path);
     // The writer hands over a band of rows at a time: a buffer of the file's own would only
@@ -22,6 +22,8 @@ QString saveBmpAtomically(const QImage& image, const QString& path, const BmpWri
         file.cancelWriting();
         return error;
     }
+    if (replaced)
+        *replaced = NativeFiles::ReplacedFile(path);
     if (!file.commit())
         return file.errorString();
     if (sync == FolderSync::Now)

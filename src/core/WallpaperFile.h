@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BmpWriter.h"
+#include "platform/NativeFiles.h"
 
 #include <QString>
 
@@ -19,8 +20,10 @@ enum class FolderSync
 // Writes a picture as a 24-bit BMP, atomically: a temporary file in the same folder renamed
 // over the old one, so the file is never half written and gets a new inode (desktops that
 // watch the file reload it). Each row goes to `tap` too, as it is written (BmpWriter).
-// Returns an empty text on success, else what went wrong.
+// Returns an empty text on success, else what went wrong. With `replaced`, the old file is held
+// there, to be freed when the caller releases it rather than during the rename.
 QString saveBmpAtomically(const QImage& image, const QString& path,
-                          const BmpWriter::RowTap& tap = {}, FolderSync sync = FolderSync::Now);
+                          const BmpWriter::RowTap& tap = {}, FolderSync sync = FolderSync::Now,
+                          NativeFiles::ReplacedFile* replaced = nullptr);
 
 } // namespace vernoa

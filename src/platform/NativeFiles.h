@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QFile;
+class QFileDevice;
 
 namespace vernoa {
 
@@ -38,6 +39,38 @@ bool openForReading(QFile& file, const QString& path);
 // through a temporary and a rename is whole on disk only once its folder's entry is too.
 // Nothing to do where the file system journals the rename itself (Windows).
 void syncFolderOf(const QString& path);
+
+// Writes `size` bytes at `offset` of an open file, leaving its position alone: several threads
+// may each write their own part of one file at once. Returns an empty text, or the system's
+// words for why not every byte was written.
+QString writeAt(QFileDevice& file, qint64 offset, const char* bytes, qint64 size);
+
+// Starts putting that part of a file on disk without waiting for it, so that the sync before
+// the file replaces its old one has little left to wait for. Nothing where the system offers
+// no such call.
+void startWriteback(QFileDevice& file, qint64 offset, qint64 size);
+
+// The file now at a path, held open while a new file takes its name: the rename then only
+// drops a name, and the old file's pages and blocks are freed when this is released (destroyed
+// or reset), which can wait until the work that replaced it is done. Holds nothing where an
+// open file cannot be replaced (Windows), or where the path is no regular file.
+class ReplacedFile
+{
+public:
+    ReplacedFile() = default;
+    explicit ReplacedFile(const QString& path);
+    ~ReplacedFile();
+    ReplacedFile(ReplacedFile&& other) noexcept;
+    ReplacedFile& operator=(ReplacedFile&& other) noexcept;
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+    bool holds() const { return m_handle >= 0; }
+    void reset();
+
+private:
+    int m_handle = -1;
+};
 
 // The name as the file system has it, and back (UTF-8 text plus the stand-ins above).
 QByteArray encodeName(const QString& name);

@@ -9,9 +9,14 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <map>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 
 using namespace vernoa;
 
@@ -188,3 +193,35 @@ TEST(CanvasWriter, ASpannedFileThatCannotBeBegunIsToldByItsName)
     // The monitors' own files are written all the same.
     EXPECT_FALSE(QImage(folder.files.monitors[1].path).isNull());
 }
+
+#ifdef Q_OS_LINUX
+// The files replaced are held until the change is done and then freed on another thread:
+// whatever stood in a file's place, the change neither waits for it nor keeps it open.
+TEST(CanvasWriter, TheReplacedFilesAreFreedAfterTheChangeAndNoneIsLeftOpen)
+{
+    Folder folder(kSideBySide);
+    // Something no change can read from stands where the second monitor's canvas goes: holding
+    // it must not wait for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.files.monitors[1].path).constData(), 0600), 0);
+    const auto openInFolder = [&] {
+        QStringList open;
+        for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
+            const QString target = fd.symLinkTarget();
+            if (target.startsWith(folder.dir.path()))
+                open << target;
+        }
+        return open;
+    };
+    for (int change = 0; change < 3; ++change) {
+        SCOPED_TRACE(change);
+        CanvasWriter writer(folder.files, kBackground);
+        std::map<qsizetype, QImage> canvases;
+        ASSERT_TRUE(folder.compose(&writer, &canvases, DeskComposer::Spanned::Skipped).ok());
+        EXPECT_EQ(writer.finish().error, QString());
+        for (const auto& [i, canvas] : canvases)
+            EXPECT_TRUE(contentOf(folder.files.monitors[i].path) == bmpOf(canvas)) << i;
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_EQ(openInFolder(), QStringList());
+    }
+}
+#endif

@@ -3,12 +3,14 @@
 #include "common/UnicodeText.h"
 
 #include <QFile>
+#include <QFileDevice>
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vernoa::NativeFiles {
 
@@ -190,6 +192,76 @@ void syncFolderOf(const QString& path)
     // Some file systems cannot sync a folder (EINVAL); the file itself is already on disk.
     ::fsync(fd);
     ::close(fd);
+}
+
+QString writeAt(QFileDevice& file, qint64 offset, const char* bytes, qint64 size)
+{
+    // pwrite: no shared position to move, so no lock between the writers.
+    const int fd = file.handle();
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, std::size_t(size), off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return qt_error_string(errno);
+        if (written == 0)
+            return qt_error_string(ENOSPC);
+        bytes += written;
+        offset += written;
+        size -= written;
+    }
+    return {};
+}
+
+void startWriteback(QFileDevice& file, qint64 offset, qint64 size)
+{
+#ifdef __linux__
+    // A hint: a part that could not be started is written by the sync all the same.
+    ::sync_file_range(file.handle(), off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file)
+    Q_UNUSED(offset)
+    Q_UNUSED(size)
+#endif
+}
+
+ReplacedFile::ReplacedFile(const QString& path)
+{
+    // O_NONBLOCK: something other than a file in its place (a FIFO) is not waited for.
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    m_handle = fd;
+}
+
+ReplacedFile::~ReplacedFile()
+{
+    reset();
+}
+
+ReplacedFile::ReplacedFile(ReplacedFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, -1))
+{
+}
+
+ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+void ReplacedFile::reset()
+{
+    if (m_handle >= 0)
+        ::close(std::exchange(m_handle, -1));
 }
 
 } // namespace vernoa::NativeFiles

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QFileInfo>
 
 // Windows names are UTF-16, and Qt passes them through whole (a lone surrogate included), so
@@ -80,6 +83,49 @@ void syncFolderOf(const QString& path)
 {
     // NTFS journals the rename that replaced the file.
     Q_UNUSED(path)
+}
+
+QString writeAt(QFileDevice& file, qint64 offset, const char* bytes, qint64 size)
+{
+    // Through the file's own position: one writer at a time.
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (file.seek(offset) && file.write(bytes, size) == size)
+        return {};
+    return file.errorString();
+}
+
+void startWriteback(QFileDevice& file, qint64 offset, qint64 size)
+{
+    // Windows writes behind on its own; nothing to start.
+    Q_UNUSED(file)
+    Q_UNUSED(offset)
+    Q_UNUSED(size)
+}
+
+// An open file cannot be replaced here: nothing is held.
+ReplacedFile::ReplacedFile(const QString& path)
+{
+    Q_UNUSED(path)
+}
+
+ReplacedFile::~ReplacedFile() = default;
+
+ReplacedFile::ReplacedFile(ReplacedFile&& other) noexcept : m_handle(other.m_handle)
+{
+    other.m_handle = -1;
+}
+
+ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept
+{
+    m_handle = other.m_handle;
+    other.m_handle = -1;
+    return *this;
+}
+
+void ReplacedFile::reset()
+{
+    m_handle = -1;
 }
 
 } // namespace vernoa::NativeFiles
