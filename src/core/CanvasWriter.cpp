@@ -23,10 +23,20 @@ QList<QRect> placesOf(const WallpaperFiles& files)
 CanvasWriter::CanvasWriter(WallpaperFiles files, const QColor& background)
     : m_files(std::move(files)), m_background(background), m_alongside(m_files.severalMonitors())
 {
+    // The spanned file is begun while the picture is decoded: the whole desk's file is there,
+    // background and all, before the first row of a monitor comes.
+    if (m_files.severalMonitors() && !m_files.spanned.isEmpty() && !needsSpannedCanvas()) {
+        m_spanned =
+            std::make_unique<SpannedCanvasFile>(m_files.spanned, placesOf(m_files), m_background);
+        m_spannedBegun =
+            std::async(std::launch::async, [spanned = m_spanned.get()] { return spanned->begin(); });
+    }
 }
 
 CanvasWriter::~CanvasWriter()
 {
+    if (m_spannedBegun.valid())
+        m_spannedBegun.wait();
     for (Writing& writing : m_writing) {
         if (writing.done.valid())
             m_replaced.push_back(writing.done.get().replaced);
@@ -62,13 +72,8 @@ void CanvasWriter::start(const QString& path, bool last, std::function<Saved()> 
 void CanvasWriter::writeMonitor(qsizetype index, const QImage& canvas)
 {
     const QString path = m_files.monitors[index].path;
-    const bool spansHere =
-        m_files.severalMonitors() && !m_files.spanned.isEmpty() && !needsSpannedCanvas();
-    if (spansHere && !m_spanned && m_spannedError.isEmpty()) {
-        m_spanned =
-            std::make_unique<SpannedCanvasFile>(m_files.spanned, placesOf(m_files), m_background);
-        m_spannedError = m_spanned->begin();
-    }
+    if (m_spannedBegun.valid())
+        m_spannedError = m_spannedBegun.get();
     ++m_written;
     if (!m_spanned || !m_spannedError.isEmpty()) {
         start(path, lastCanvas(), [canvas, path] {
@@ -117,6 +122,8 @@ CanvasWriter::Failure CanvasWriter::finish()
 {
     // The spanned file is committed on this thread as soon as every row is in, while the
     // monitors' own files are still being made to last.
+    if (m_spannedBegun.valid())
+        m_spannedError = m_spannedBegun.get();
     QString spannedError = m_spannedError;
     if (m_spanned && spannedError.isEmpty() && m_written == m_files.monitors.size()) {
         bool whole = true;

@@ -72,6 +72,7 @@ private:
     QColor m_background;
     bool m_alongside = false;
     std::unique_ptr<SpannedCanvasFile> m_spanned;
+    std::future<QString> m_spannedBegun; // until the first canvas comes
     QString m_spannedError;
     qsizetype m_written = 0;
     std::vector<NativeFiles::ReplacedFile> m_replaced;

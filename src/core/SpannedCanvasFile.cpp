@@ -4,8 +4,8 @@
 
 #include <QImage>
 #include <QMutexLocker>
-#include <QRegion>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -74,32 +74,27 @@ QString SpannedCanvasFile::start()
     const QImage like(1, 1, QImage::Format_RGB32);
     const QByteArray head =
         BmpWriter::header(m_desk.size(), like.dotsPerMeterX(), like.dotsPerMeterY());
-    const qint64 size =
-        BmpWriter::kHeaderBytes + qint64(BmpWriter::stride(m_desk.width())) * m_desk.height();
-    // The whole file's length at once: what no row is written over (the padding at the end of
-    // each row) reads as zero, as in any BMP this program writes.
-    if (!m_file.resize(size))
-        return m_file.errorString();
     if (QString error = writeAt(0, head.constData(), head.size()); !error.isEmpty())
         return error;
 
-    // The background colour where no monitor is, as the composed canvas has it.
-    QRegion gaps(m_desk);
-    for (const QRect& monitor : m_monitors)
-        gaps -= monitor;
+    // Every row in the background colour, as the composed canvas has it where no monitor is,
+    // the padding at each row's end zero. The monitors' rows are later written over it, into
+    // pages the file already has: a row then costs no more here than in the monitor's own file.
+    const qsizetype stride = BmpWriter::stride(m_desk.width());
     const QRgb colour = (m_background.isValid() ? m_background : QColor(Qt::black)).rgb();
-    std::vector<QRgb> pixels;
-    std::vector<char> row;
-    for (const QRect& gap : gaps) {
-        pixels.assign(std::size_t(gap.width()), colour);
-        row.resize(std::size_t(gap.width()) * 3);
-        BmpWriter::convertRow(reinterpret_cast<const uchar*>(pixels.data()), gap.width(),
-                              row.data());
-        for (int y = gap.top(); y <= gap.bottom(); ++y) {
-            QString error = writeAt(offsetOf(QPoint(gap.left(), y)), row.data(), qint64(row.size()));
-            if (!error.isEmpty())
-                return error;
-        }
+    const std::vector<QRgb> pixels(std::size_t(m_desk.width()), colour);
+    const int bandRows = int(std::clamp<qint64>(kWritebackBytes / stride, 1, m_desk.height()));
+    std::vector<char> band(std::size_t(stride) * std::size_t(bandRows), '\0');
+    BmpWriter::convertRow(reinterpret_cast<const uchar*>(pixels.data()), m_desk.width(),
+                          band.data());
+    for (int r = 1; r < bandRows; ++r)
+        std::copy_n(band.data(), stride, band.data() + std::ptrdiff_t(r) * stride);
+    for (int row = 0; row < m_desk.height(); row += bandRows) {
+        const qint64 rows = std::min(bandRows, m_desk.height() - row);
+        const QString error =
+            writeAt(BmpWriter::kHeaderBytes + qint64(row) * stride, band.data(), rows * stride);
+        if (!error.isEmpty())
+            return error;
     }
     return {};
 }
