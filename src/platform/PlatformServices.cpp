@@ -8,6 +8,9 @@
 #include "posix/UnixSignalWatcher.h"
 #include "x11/X11DisplayQuery.h"
 #endif
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include "linux/MutterDisplayQuery.h"
+#endif
 #if defined(Q_OS_WIN)
 #include "windows/WindowsDisplayQuery.h"
 #include "windows/WindowsSessionEndWatcher.h"
@@ -33,6 +36,12 @@ PlatformServices createPlatformServices()
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         services.display = std::make_unique<X11DisplayQuery>();
     services.termination = std::make_unique<UnixSignalWatcher>();
+#endif
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // GNOME on Wayland says where its monitors are and how large only through Mutter; another
+    // compositor's screens come from Qt as before.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        services.display = std::make_unique<MutterDisplayQuery>();
 #endif
     if (!services.display)
         services.display = std::make_unique<ScreenDisplayQuery>();

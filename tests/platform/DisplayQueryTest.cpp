@@ -3,6 +3,7 @@
 #include "support/LiveTools.h"
 
 #include "platform/DisplayQuery.h"
+#include "platform/linux/MutterDisplayQuery.h"
 #include "platform/x11/X11DisplayQuery.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,68 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A client of the test's X server.
+// GNOME's configuration as GetCurrentState gives it (the first two as GNOME Shell 43 answers
+// with a 1920 x 1080 virtual monitor at scale 2 and an 800 x 600 one beside it).
+TEST(MutterMonitors, EachMonitorAtItsModesPixelsWhereverTheLayoutPutsIt)
+{
+    using Logical = MutterState::LogicalMonitor;
+    const QHash<QString, QSize> twoModes{{"Meta-0", QSize(1920, 1080)},
+                                         {"Meta-1", QSize(800, 600)}};
+    const struct
+    {
+        const char* what;
+        MutterState state;
+        QList<Monitor> monitors;
+    } cases[] = {
+        // GNOME's default: positions in physical pixels, the scale changes nothing here.
+        {"the default layout, the primary at scale 2",
+         {2,
+          twoModes,
+          {Logical{{0, 0}, 2, 0, true, {"Meta-0"}}, Logical{{1920, 0}, 1, 0, false, {"Meta-1"}}}},
+         {{"Meta-0", QRect(0, 0, 1920, 1080), 2, true},
+          {"Meta-1", QRect(1920, 0, 800, 600), 1, false}}},
+        // Logical positions: the scale-2 monitor is 960 x 540 logical pixels wide and high.
+        {"the logical layout, the primary at scale 2",
+         {1,
+          twoModes,
+          {Logical{{0, 0}, 2, 0, true, {"Meta-0"}}, Logical{{960, 0}, 1, 0, false, {"Meta-1"}}}},
+         {{"Meta-0", QRect(0, 0, 1920, 1080), 2, true},
+          {"Meta-1", QRect(1920, 0, 800, 600), 1, false}}},
+        {"a fractional scale keeps the mode's exact size",
+         {1, {{"eDP-1", QSize(2880, 1800)}}, {Logical{{0, 0}, 1.75, 0, true, {"eDP-1"}}}},
+         {{"eDP-1", QRect(0, 0, 2880, 1800), 1.75, true}}},
+        {"the primary listed second, a portrait monitor left of it",
+         {2,
+          {{"DP-1", QSize(1920, 1080)}, {"DP-2", QSize(2560, 1440)}},
+          {Logical{{0, 0}, 1, 1, false, {"DP-1"}}, Logical{{1080, 0}, 1, 0, true, {"DP-2"}}}},
+         {{"DP-2", QRect(1080, 0, 2560, 1440), 1, true},
+          {"DP-1", QRect(0, 0, 1080, 1920), 1, false}}},
+        {"two monitors mirrored are one, by the first's name and mode",
+         {2,
+          {{"DP-1", QSize(1920, 1080)}, {"HDMI-1", QSize(1920, 1080)}},
+          {Logical{{0, 0}, 1, 0, true, {"DP-1", "HDMI-1"}}}},
+         {{"DP-1", QRect(0, 0, 1920, 1080), 1, true}}},
+        {"a monitor without a current mode is left out",
+         {2,
+          {{"DP-1", QSize(1920, 1080)}},
+          {Logical{{0, 0}, 1, 0, true, {"DP-1"}}, Logical{{1920, 0}, 1, 0, false, {"DP-2"}}}},
+         {{"DP-1", QRect(0, 0, 1920, 1080), 1, true}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mutterMonitors(c.state), c.monitors) << c.what;
+}
+
+// Without Mutter (another compositor, or no session bus) Qt's screens stand in.
+TEST(MutterMonitors, WithoutMutterQtsScreensAreAsked)
+{
+    MutterDisplayQuery query(QDBusConnection(QStringLiteral("none")));
+    EXPECT_EQ(query.monitors(), ScreenDisplayQuery().monitors());
+    const DisplayMode mode = query.current();
+    const DisplayMode qt = ScreenDisplayQuery().current();
+    EXPECT_EQ(mode.width, qt.width);
+    EXPECT_EQ(mode.height, qt.height);
+}
+
 class XClient
 {
 public:
