@@ -69,13 +69,14 @@ WallpaperFiles canvasFiles(const ProgramFolder& folder, const QList<Monitor>& mo
     WallpaperFiles files;
     files.primary = folder.wallpaperFile();
     for (const Monitor& monitor : monitors)
-        files.desk |= monitor.geometry;
+        files.desk |= monitor.placeOnSpanned();
     // Names compared regardless of case: on Windows "DISPLAY1" and "display1" are one file.
     QSet<QString> taken;
     for (qsizetype i = 0; i < monitors.size(); ++i) {
         const Monitor& monitor = monitors[i];
         if (i == 0) {
-            files.monitors.append({monitor.name, monitor.geometry, files.primary});
+            files.monitors.append(
+                {monitor.name, monitor.geometry, files.primary, monitor.placeOnSpanned()});
             continue;
         }
         const QString base =
@@ -84,7 +85,8 @@ WallpaperFiles canvasFiles(const ProgramFolder& folder, const QList<Monitor>& mo
         for (int n = 2; taken.contains(tag.toLower()); ++n)
             tag = base + QStringLiteral("_%1").arg(n);
         taken.insert(tag.toLower());
-        files.monitors.append({monitor.name, monitor.geometry, folder.filePath(monitorFile(tag))});
+        files.monitors.append({monitor.name, monitor.geometry, folder.filePath(monitorFile(tag)),
+                               monitor.placeOnSpanned()});
     }
     if (files.severalMonitors())
         files.spanned = folder.filePath(kSpanned);

@@ -14,7 +14,7 @@ QList<QRect> placesOf(const WallpaperFiles& files)
 {
     QList<QRect> places;
     for (const MonitorCanvas& canvas : files.monitors)
-        places << canvas.geometry;
+        places << canvas.placeOnSpanned();
     return places;
 }
 
@@ -28,8 +28,8 @@ CanvasWriter::CanvasWriter(WallpaperFiles files, const QColor& background)
     if (m_files.severalMonitors() && !m_files.spanned.isEmpty() && !needsSpannedCanvas()) {
         m_spanned =
             std::make_unique<SpannedCanvasFile>(m_files.spanned, placesOf(m_files), m_background);
-        m_spannedBegun =
-            std::async(std::launch::async, [spanned = m_spanned.get()] { return spanned->begin(); });
+        m_spannedBegun = std::async(std::launch::async,
+                                    [spanned = m_spanned.get()] { return spanned->begin(); });
     }
 }
 
@@ -46,8 +46,14 @@ CanvasWriter::~CanvasWriter()
 
 bool CanvasWriter::needsSpannedCanvas() const
 {
-    return m_files.severalMonitors() && !m_files.spanned.isEmpty() &&
-           !SpannedCanvasFile::takes(placesOf(m_files));
+    if (!m_files.severalMonitors() || m_files.spanned.isEmpty())
+        return false;
+    // Rows go straight from a canvas to the spanned file only where they land there as they are.
+    for (const MonitorCanvas& canvas : m_files.monitors) {
+        if (canvas.placeOnSpanned().size() != canvas.geometry.size())
+            return true;
+    }
+    return !SpannedCanvasFile::takes(placesOf(m_files));
 }
 
 bool CanvasWriter::lastCanvas() const

@@ -184,7 +184,10 @@ ChangeCommand::work(Intent intent, const QString& path)
     for (const Monitor& monitor : monitors)
         places << monitor.geometry;
     const WallpaperFiles files = filesFor(monitors);
-    return [intent, composer = m_composer, path, places, choice = m_options.choice(),
+    QList<QRect> spannedPlaces;
+    for (const MonitorCanvas& canvas : files.monitors)
+        spannedPlaces << canvas.placeOnSpanned();
+    return [intent, composer = m_composer, path, places, spannedPlaces, choice = m_options.choice(),
             background = m_services.colors->resolve(m_options.backColor()), files,
             folder = m_services.folder.path](const CompositionRunner::Ticket& ticket) {
         Outcome outcome;
@@ -209,7 +212,8 @@ ChangeCommand::work(Intent intent, const QString& path)
                         writer.writeMonitor(i, canvas);
                 },
                 writer.needsSpannedCanvas() ? DeskComposer::Spanned::Composed
-                                            : DeskComposer::Spanned::Skipped);
+                                            : DeskComposer::Spanned::Skipped,
+                spannedPlaces);
             outcome.mode = c.mode;
             outcome.preview = std::move(c.preview);
             outcome.pictureError = texts::compositionError(c.error);

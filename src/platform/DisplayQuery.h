@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
+
 namespace vernoa {
 
 // The current mode of the primary display, in physical pixels. Asked afresh each time.
@@ -19,10 +21,25 @@ struct DisplayMode
 // primary monitor need not be at 0,0, and others may lie left of or above it (negative).
 struct Monitor
 {
+    Monitor() = default;
+    Monitor(QString name, QRect geometry, double scale = 1, bool primary = false,
+            QRect spannedPlace = {})
+        : name(std::move(name)), geometry(geometry), scale(scale), primary(primary),
+          spannedPlace(spannedPlace)
+    {
+    }
+
     QString name;     // as the system names the output ("HDMI-1", "HEADLESS-2", "\\.\DISPLAY2")
     QRect geometry;   // position and size in physical pixels
     double scale = 1; // the desktop's scale for it (physical pixels per logical pixel)
     bool primary = false;
+    // Where its part of one picture over the whole desk lies, where the desktop does not lay
+    // such a picture out in physical pixels: GNOME's logical layout stretches it over the
+    // logical desk, so each monitor's part is its logical rectangle times the largest scale
+    // (1:1 on the monitors of that scale). Empty: `geometry`.
+    QRect spannedPlace;
+
+    QRect placeOnSpanned() const { return spannedPlace.isEmpty() ? geometry : spannedPlace; }
 
     bool operator==(const Monitor&) const = default;
 };

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace vernoa {
 
@@ -116,9 +117,21 @@ struct [[nodiscard]] WallpaperResult : Result<WallpaperOutcome>
 // One monitor's canvas file.
 struct MonitorCanvas
 {
+    MonitorCanvas() = default;
+    MonitorCanvas(QString monitor, QRect geometry, QString path, QRect spannedPlace = {})
+        : monitor(std::move(monitor)), geometry(geometry), path(std::move(path)),
+          spannedPlace(spannedPlace)
+    {
+    }
+
     QString monitor; // the monitor's name, as Monitor::name
     QRect geometry;  // where the monitor is on the desk, physical pixels
     QString path;    // its canvas, composed at geometry's size
+    // Its part of the spanned canvas (Monitor::placeOnSpanned), its canvas scaled to that size;
+    // empty: geometry.
+    QRect spannedPlace;
+
+    QRect placeOnSpanned() const { return spannedPlace.isEmpty() ? geometry : spannedPlace; }
 };
 
 // What a change wrote: the primary monitor's canvas (WallPaper.bmp), each monitor's canvas, and
@@ -130,7 +143,7 @@ struct WallpaperFiles
     QString primary;
     QList<MonitorCanvas> monitors; // the primary first; its path is `primary`
     QString spanned;               // empty with one monitor, or when no desktop takes it
-    QRect desk;                    // the spanned canvas's place: every monitor's bounding box
+    QRect desk; // the spanned canvas's place: the bounding box of every monitor's spannedPlace
 
     bool severalMonitors() const { return monitors.size() > 1; }
 };

@@ -86,13 +86,19 @@ SourcePicture shrunkFor(const SourcePicture& picture, QSize drawn)
     return out;
 }
 
-void paintInto(QImage& spanned, const QImage& canvas, QPoint at)
+// The canvas on the spanned canvas at `place` (desk coordinates less the desk's corner), scaled
+// to it pixel by pixel where the sizes differ: a monitor whose part is twice its size shows each
+// pixel as a block of four, which the desktop's reduction turns back into the pixel.
+void paintInto(QImage& spanned, const QImage& canvas, const QRect& place)
 {
     if (spanned.isNull() || canvas.isNull())
         return;
     QPainter painter(&spanned);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(at, canvas);
+    if (place.size() == canvas.size())
+        painter.drawImage(place.topLeft(), canvas);
+    else
+        painter.drawImage(place, canvas);
 }
 
 } // namespace
@@ -138,7 +144,8 @@ DeskComposer::sharedDecodeRequest(const QList<CanvasComposer::DecodeRequest>& re
 
 DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutChoice& choice,
                                       const QList<QRect>& monitors, const QColor& background,
-                                      const CanvasSink& sink, Spanned spanned) const
+                                      const CanvasSink& sink, Spanned spanned,
+                                      const QList<QRect>& spannedPlaces) const
 {
     DeskComposition out;
     const bool anyEmpty = std::any_of(monitors.begin(), monitors.end(),
@@ -159,7 +166,8 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
         return out;
     }
 
-    const QRect desk = deskRect(monitors);
+    const QList<QRect> places = spannedPlaces.size() == monitors.size() ? spannedPlaces : monitors;
+    const QRect desk = deskRect(places);
     const auto fail = [&](PictureProblem problem, const QString& systemText) {
         out.mode = RenderMode::None;
         out.error = {false, problem, picturePath, systemText};
@@ -233,7 +241,7 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
     // overlap, it is the primary's picture that shows (and among the others, the one earlier
     // in the list).
     if (spanned == Spanned::Composed)
-        out.spanned = deskCanvas(desk, monitors, background);
+        out.spanned = deskCanvas(desk, places, background);
     QImage primary;
     for (qsizetype n = 0; n < monitors.size(); ++n) {
         const qsizetype i = n == 0 ? 0 : monitors.size() - n;
@@ -259,11 +267,11 @@ DeskComposition DeskComposer::compose(const QString& picturePath, const LayoutCh
             if (!out.spanned.isNull())
                 primary = c.canvas;
         } else {
-            paintInto(out.spanned, c.canvas, monitor.topLeft() - desk.topLeft());
+            paintInto(out.spanned, c.canvas, places[i].translated(-desk.topLeft()));
         }
         sink(i, c.canvas);
     }
-    paintInto(out.spanned, primary, monitors.first().topLeft() - desk.topLeft());
+    paintInto(out.spanned, primary, places.first().translated(-desk.topLeft()));
     return out;
 }
 

@@ -60,9 +60,13 @@ public:
     explicit DeskComposer(const CanvasComposer& composer) : m_composer(composer) {}
 
     // `monitors`: each monitor's place on the desk in physical pixels, the primary first.
+    // `spannedPlaces`, where given: each monitor's part of the spanned canvas, where the desktop
+    // lays that out otherwise than in physical pixels; a canvas is scaled to its part's size,
+    // pixel by pixel.
     DeskComposition compose(const QString& picturePath, const LayoutChoice& choice,
                             const QList<QRect>& monitors, const QColor& background,
-                            const CanvasSink& sink, Spanned spanned = Spanned::Composed) const;
+                            const CanvasSink& sink, Spanned spanned = Spanned::Composed,
+                            const QList<QRect>& spannedPlaces = {}) const;
 
     // The one decode that serves every request: the union of the parts they show, at the
     // largest scale any of them draws at but never above the picture's own pixels. None when

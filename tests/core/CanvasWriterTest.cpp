@@ -109,6 +109,17 @@ TEST(CanvasWriter, OnlyMonitorsThatOverlapNeedTheSpannedCanvasComposed)
     }
 }
 
+// Where the desktop takes a monitor's part of the spanned canvas at another size than its canvas
+// (GNOME's logical layout), the canvas cannot go there row by row.
+TEST(CanvasWriter, APartOfAnotherSizeThanItsCanvasNeedsTheSpannedCanvasComposed)
+{
+    Folder folder(kSideBySide);
+    EXPECT_FALSE(CanvasWriter(folder.files, kBackground).needsSpannedCanvas());
+    const QRect other = folder.files.monitors[1].geometry;
+    folder.files.monitors[1].spannedPlace = QRect(other.topLeft(), 2 * other.size());
+    EXPECT_TRUE(CanvasWriter(folder.files, kBackground).needsSpannedCanvas());
+}
+
 // The spanned file made from the monitors' rows is the spanned canvas the desk composer makes,
 // byte for byte, and each monitor's file its canvas.
 TEST(CanvasWriter, TheFilesAreTheComposedCanvasesByteForByte)
@@ -205,7 +216,8 @@ TEST(CanvasWriter, TheReplacedFilesAreFreedAfterTheChangeAndNoneIsLeftOpen)
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder.files.monitors[1].path).constData(), 0600), 0);
     const auto openInFolder = [&] {
         QStringList open;
-        for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
+        for (const QFileInfo& fd :
+             QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
             const QString target = fd.symLinkTarget();
             if (target.startsWith(folder.dir.path()))
                 open << target;

@@ -21,6 +21,9 @@ void PrintTo(const Monitor& m, std::ostream* os)
     *os << m.name.toStdString() << " " << m.geometry.x() << "," << m.geometry.y() << " "
         << m.geometry.width() << "x" << m.geometry.height() << " @" << m.scale
         << (m.primary ? " primary" : "");
+    if (!m.spannedPlace.isEmpty())
+        *os << " spanned " << m.spannedPlace.x() << "," << m.spannedPlace.y() << " "
+            << m.spannedPlace.width() << "x" << m.spannedPlace.height();
 }
 
 namespace {
@@ -113,13 +116,15 @@ TEST(MutterMonitors, EachMonitorAtItsModesPixelsWhereverTheLayoutPutsIt)
           {Logical{{0, 0}, 2, 0, true, {"Meta-0"}}, Logical{{1920, 0}, 1, 0, false, {"Meta-1"}}}},
          {{"Meta-0", QRect(0, 0, 1920, 1080), 2, true},
           {"Meta-1", QRect(1920, 0, 800, 600), 1, false}}},
-        // Logical positions: the scale-2 monitor is 960 x 540 logical pixels wide and high.
+        // Logical positions: the scale-2 monitor is 960 x 540 logical pixels wide and high. A
+        // spanned picture is stretched over the logical desk: at twice its size, the other
+        // monitor's part is twice its size too.
         {"the logical layout, the primary at scale 2",
          {1,
           twoModes,
           {Logical{{0, 0}, 2, 0, true, {"Meta-0"}}, Logical{{960, 0}, 1, 0, false, {"Meta-1"}}}},
          {{"Meta-0", QRect(0, 0, 1920, 1080), 2, true},
-          {"Meta-1", QRect(1920, 0, 800, 600), 1, false}}},
+          {"Meta-1", QRect(1920, 0, 800, 600), 1, false, QRect(1920, 0, 1600, 1200)}}},
         {"a fractional scale keeps the mode's exact size",
          {1, {{"eDP-1", QSize(2880, 1800)}}, {Logical{{0, 0}, 1.75, 0, true, {"eDP-1"}}}},
          {{"eDP-1", QRect(0, 0, 2880, 1800), 1.75, true}}},

@@ -406,6 +406,39 @@ TEST(DeskComposer, WhereMonitorsOverlapThePrimaryShows)
     EXPECT_EQ(redArea(c.spanned.copy(0, 0, 320, 240)), centreRect(kPicture, QSize(320, 240)));
 }
 
+// A desktop that stretches one picture over its logical desk (GNOME's logical layout) takes a
+// monitor of a lower scale at a larger size than its pixels: its canvas goes there enlarged,
+// each pixel a block, so the desktop's reduction gives back the canvas itself.
+TEST(DeskComposer, OnTheSpannedCanvasAPartLargerThanItsMonitorHoldsItsCanvasEnlarged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("red.bmp");
+    QImage red(kPicture, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(test::writeFile(path, encoded(red, "BMP")));
+    const QList<QRect> monitors{QRect(0, 0, 640, 480), QRect(640, 0, 320, 240)};
+    const QList<QRect> places{QRect(0, 0, 640, 480), QRect(640, 0, 640, 480)};
+    std::map<qsizetype, QImage> canvases;
+    const DeskComposition c =
+        DeskComposer(CanvasComposer())
+            .compose(
+                path, LayoutChoice{1, false, 0, 0, 0}, monitors, kGreen,
+                [&](qsizetype i, const QImage& canvas) { canvases[i] = canvas; },
+                DeskComposer::Spanned::Composed, places);
+    ASSERT_EQ(c.spanned.size(), QSize(1280, 480));
+    const QImage primary = canvases[0];
+    EXPECT_EQ(countDifferences(c.spanned.copy(0, 0, 640, 480),
+                               [&](int x, int y) { return primary.pixel(x, y); }),
+              0);
+    // The other monitor's canvas is its own size; on the spanned canvas each pixel is doubled.
+    ASSERT_EQ(canvases[1].size(), QSize(320, 240));
+    const QImage part = c.spanned.copy(640, 0, 640, 480);
+    const QImage other = canvases[1];
+    EXPECT_EQ(countDifferences(part, [&](int x, int y) { return other.pixel(x / 2, y / 2); }), 0);
+    EXPECT_EQ(redArea(part),
+              QRect(2 * centreRect(kPicture, QSize(320, 240)).topLeft(), 2 * kPicture));
+}
+
 using Request = CanvasComposer::DecodeRequest;
 
 struct SharedCase

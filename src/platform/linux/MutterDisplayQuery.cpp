@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -127,6 +128,30 @@ QList<Monitor> mutterMonitors(const MutterState& state)
     for (Monitor& monitor : monitors) {
         monitor.geometry.setSize(sizes.value(monitor.name));
         monitor.scale = scales.value(monitor.name, 1.0);
+    }
+    if (state.layoutMode == 1) {
+        // GNOME stretches a spanned picture over the logical desk: at the largest scale, its
+        // monitors show their parts pixel for pixel and the others a clean reduction.
+        double largest = 1;
+        for (const LogicalScreen& screen : screens)
+            largest = std::max(largest, screen.scale);
+        for (Monitor& monitor : monitors) {
+            for (const LogicalScreen& screen : screens) {
+                if (screen.name != monitor.name)
+                    continue;
+                // Its own pixels enlarged by how much smaller its scale is: exactly its size
+                // at the largest scale.
+                const double factor = largest / monitor.scale;
+                const auto at = [](double v) {
+                    return int(std::lround(v));
+                };
+                monitor.spannedPlace = QRect(
+                    at(screen.geometry.x() * largest), at(screen.geometry.y() * largest),
+                    at(monitor.geometry.width() * factor), at(monitor.geometry.height() * factor));
+                if (monitor.spannedPlace == monitor.geometry)
+                    monitor.spannedPlace = QRect();
+            }
+        }
     }
     return monitors;
 }
