@@ -5,7 +5,8 @@
 # reports the scaled monitor at 1920 x 1080 with a device pixel ratio of 2 there; the program
 # takes the monitors from Mutter: each canvas has its monitor's own pixels, and the spanned
 # canvas shows on each monitor pixel for pixel, a red picture of 100 x 50 centred at its own size
-# on both.
+# on both. Then GNOME's logical layout (its fractional scaling): the spanned canvas at the
+# logical desk's size times 2, which each monitor shows as its own canvas, pixel for pixel.
 # As root, the shell runs as an ordinary user in a namespace of its own (desktop_lib.sh,
 # gnome_namespace).
 # Usage: gnome_scaled_live.sh <path to vernoa> <path to display_query_probe>
@@ -101,6 +102,50 @@ check "the picture is 100 x 50, centred, on the scaled monitor" \
     test "$(shown_box 1920x1080+0+0)" = 100x50+910+515
 check "the picture is 100 x 50, centred, on the other monitor" \
     test "$(shown_box 800x600+1920+0)" = 100x50+350+275
+
+# GNOME's logical layout (the fractional scaling of GNOME's settings): positions in logical
+# pixels, and one picture over the desk stretched over the logical desk, 1760 x 600 here. The
+# spanned canvas is that at scale 2: the scaled monitor shows its part pixel for pixel, the other
+# its part, twice its size, reduced to its own canvas again. The program composes for the new
+# layout by itself.
+gsettings set org.gnome.mutter experimental-features "['scale-monitor-framebuffer']"
+logical_mode() { display_config GetCurrentState | grep -q "'supports-changing-layout-mode': <true>"; }
+check "Mutter offers the logical layout" wait_for 10 logical_mode
+serial=$(display_config GetCurrentState | sed -n 's/^(uint32 \([0-9]*\),.*/\1/p')
+check "Mutter takes the logical layout, the first monitor at scale 2" display_config \
+    ApplyMonitorsConfig "$serial" 1 \
+    "[(0, 0, 2.0, 0, true, [('Meta-0', '1920x1080@60.000', @a{sv} {})]), (960, 0, 1.0, 0, false, [('Meta-1', '800x600@60.000', @a{sv} {})])]" \
+    "{'layout-mode': <uint32 1>}"
+check "the shell has the monitors at their logical sizes" wait_for 10 \
+    test "$(monitors)" = "(true, '\"0,0,960x540@2 960,0,800x600@1\"')"
+recomposed() { [ "$(size_of "$folder/WallPaper-spanned.bmp")" = 3520x1200 ]; }
+check "the program composes the spanned canvas for the logical desk at scale 2" wait_for 15 recomposed
+check "WallPaper.bmp stays at the scaled monitor's own pixels" \
+    test "$(size_of "$folder/WallPaper.bmp")" = 1920x1080
+check "and the other monitor's at its own" test "$(size_of "$folder/WallPaper@Meta-1.bmp")" = 800x600
+# The shell draws an area at the largest scale of the monitors it covers: each monitor's own
+# area at its own pixels.
+area_shot() {
+    rm -f "$work/area.png"
+    gdbus call --session --dest org.gnome.Shell.Screenshot --object-path /org/gnome/Shell/Screenshot \
+        --method org.gnome.Shell.Screenshot.ScreenshotArea "$@" false "$work/area.png" >/dev/null 2>&1
+}
+area_shows() { # area_shows <x y w h of the area> <WxH+X+Y of the shot and the canvas> <canvas>
+    area_shot $1 && convert "$work/area.png" -crop "$2" +repage "$work/shot-part.png" &&
+        convert "$3" -crop "$2" +repage "$work/picture-part.png" &&
+        same_pixels "$work/shot-part.png" "$work/picture-part.png"
+}
+# Below the top bar on the scaled monitor.
+check "the scaled monitor shows its canvas pixel for pixel" \
+    wait_for 10 area_shows "0 0 960 540" 1920x960+0+120 "$folder/WallPaper.bmp"
+check "the other monitor shows its own canvas pixel for pixel" \
+    wait_for 10 area_shows "960 0 800 600" 800x600+0+0 "$folder/WallPaper@Meta-1.bmp"
+check "the picture is 100 x 50, centred, there" \
+    test "$(convert "$work/area.png" -fill black +opaque red -format '%@' info: 2>/dev/null)" = 100x50+350+275
+if [ -n "${LIVE_KEEP_SCREENS:-}" ] && [ -e "$work/area.png" ]; then
+    cp "$work/area.png" "$LIVE_KEEP_SCREENS/gnome_scaled_live-logical-$(date +%s%N).png"
+fi
+
 check "no failure is reported" no_failure
 check "vernoa --quit is done" "$folder/vernoa" --quit
 check "the program ends" wait_for 10 bash -c "! kill -0 $vernoa 2>/dev/null"
