@@ -58,6 +58,15 @@ qint64 wrongPixels(const QImage& canvas, QRect area)
     return wrong;
 }
 
+// The picture of every test here, all red, in `dir`; empty when it could not be written.
+QString redPicture(const QTemporaryDir& dir)
+{
+    QImage red(kPicture, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = dir.filePath("red.bmp");
+    return test::writeFile(path, encoded(red, "BMP")) ? path : QString();
+}
+
 struct Desk
 {
     const char* name;
@@ -124,10 +133,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        QImage red(kPicture, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        m_path = m_dir.filePath("red.bmp");
-        ASSERT_TRUE(test::writeFile(m_path, encoded(red, "BMP")));
+        m_path = redPicture(m_dir);
+        ASSERT_FALSE(m_path.isEmpty());
     }
 
     QTemporaryDir m_dir;
@@ -370,10 +377,8 @@ TEST(DeskComposer, AnEmptyMonitorMakesNoCanvas)
 TEST(DeskComposer, ThePrimarysCanvasComesFirst)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("red.bmp");
-    QImage red(kPicture, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(test::writeFile(path, encoded(red, "BMP")));
+    const QString path = redPicture(dir);
+    ASSERT_FALSE(path.isEmpty());
     const QList<QRect> monitors{QRect(0, 0, 320, 240), QRect(-320, 0, 320, 240),
                                 QRect(320, 40, 160, 120)};
     for (const auto spanned : {DeskComposer::Spanned::Composed, DeskComposer::Spanned::Skipped}) {
@@ -392,10 +397,8 @@ TEST(DeskComposer, ThePrimarysCanvasComesFirst)
 TEST(DeskComposer, WhereMonitorsOverlapThePrimaryShows)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("red.bmp");
-    QImage red(kPicture, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(test::writeFile(path, encoded(red, "BMP")));
+    const QString path = redPicture(dir);
+    ASSERT_FALSE(path.isEmpty());
     // The other monitor mirrors the primary's top left at a larger size: centred, its picture
     // lies elsewhere, and on the overlap the primary's canvas is the one that counts.
     const QList<QRect> monitors{QRect(0, 0, 320, 240), QRect(0, 0, 640, 480)};
@@ -412,10 +415,8 @@ TEST(DeskComposer, WhereMonitorsOverlapThePrimaryShows)
 TEST(DeskComposer, OnTheSpannedCanvasAPartLargerThanItsMonitorHoldsItsCanvasEnlarged)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("red.bmp");
-    QImage red(kPicture, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(test::writeFile(path, encoded(red, "BMP")));
+    const QString path = redPicture(dir);
+    ASSERT_FALSE(path.isEmpty());
     const QList<QRect> monitors{QRect(0, 0, 640, 480), QRect(640, 0, 320, 240)};
     const QList<QRect> places{QRect(0, 0, 640, 480), QRect(640, 0, 640, 480)};
     std::map<qsizetype, QImage> canvases;
