@@ -6,11 +6,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 int main(int argc, char** argv)
 {
+    // Each line of the test's report written at once: a test that CTest stops at its time
+    // limit still shows how far it came and what failed on the way.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Every temporary file and folder of this run, its child programs' included, goes into a
