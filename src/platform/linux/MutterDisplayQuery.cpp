@@ -90,10 +90,34 @@ MutterState parseState(const QDBusMessage& reply)
     QVariantMap properties;
     args.at(3).value<QDBusArgument>() >> properties;
     bool known = false;
-    const quint32 layoutMode = properties.value(QStringLiteral("layout-mode")).toUInt(&known);
-    if (known)
-        state.layoutMode = layoutMode;
+    const quint32 layout = properties.value(QStringLiteral("layout-mode")).toUInt(&known);
+    if (known && layout == quint32(MutterState::Layout::Logical))
+        state.layout = MutterState::Layout::Logical;
     return state;
+}
+
+// GNOME stretches a spanned picture over the logical desk: at the largest scale, its monitors
+// show their parts pixel for pixel and the others a clean reduction. Each monitor's part is its
+// logical place at that scale, and its own pixels enlarged by how much smaller its scale is.
+void placeOnLogicalDesk(QList<Monitor>& monitors, const QList<LogicalScreen>& screens)
+{
+    double largest = 1;
+    QHash<QString, QPoint> logicalPositions;
+    for (const LogicalScreen& screen : screens) {
+        largest = std::max(largest, screen.scale);
+        logicalPositions.insert(screen.name, screen.geometry.topLeft());
+    }
+    const auto at = [](double v) {
+        return int(std::lround(v));
+    };
+    for (Monitor& monitor : monitors) {
+        const QPoint position = logicalPositions.value(monitor.name);
+        const double factor = largest / monitor.scale;
+        const QRect place(at(position.x() * largest), at(position.y() * largest),
+                          at(monitor.geometry.width() * factor),
+                          at(monitor.geometry.height() * factor));
+        monitor.spannedPlace = place == monitor.geometry ? QRect() : place;
+    }
 }
 
 } // namespace
@@ -112,7 +136,7 @@ QList<Monitor> mutterMonitors(const MutterState& state)
             continue;
         sizes.insert(name, size);
         scales.insert(name, logical.scale);
-        if (state.layoutMode == 1) {
+        if (state.layout == MutterState::Layout::Logical) {
             // Logical positions, and each monitor's logical size: the desk is stretched as for
             // any compositor with a logical layout.
             const QSize logicalSize(int(std::lround(size.width() / logical.scale)),
@@ -129,30 +153,8 @@ QList<Monitor> mutterMonitors(const MutterState& state)
         monitor.geometry.setSize(sizes.value(monitor.name));
         monitor.scale = scales.value(monitor.name, 1.0);
     }
-    if (state.layoutMode == 1) {
-        // GNOME stretches a spanned picture over the logical desk: at the largest scale, its
-        // monitors show their parts pixel for pixel and the others a clean reduction.
-        double largest = 1;
-        for (const LogicalScreen& screen : screens)
-            largest = std::max(largest, screen.scale);
-        for (Monitor& monitor : monitors) {
-            for (const LogicalScreen& screen : screens) {
-                if (screen.name != monitor.name)
-                    continue;
-                // Its own pixels enlarged by how much smaller its scale is: exactly its size
-                // at the largest scale.
-                const double factor = largest / monitor.scale;
-                const auto at = [](double v) {
-                    return int(std::lround(v));
-                };
-                monitor.spannedPlace = QRect(
-                    at(screen.geometry.x() * largest), at(screen.geometry.y() * largest),
-                    at(monitor.geometry.width() * factor), at(monitor.geometry.height() * factor));
-                if (monitor.spannedPlace == monitor.geometry)
-                    monitor.spannedPlace = QRect();
-            }
-        }
-    }
+    if (state.layout == MutterState::Layout::Logical)
+        placeOnLogicalDesk(monitors, screens);
     return monitors;
 }
 

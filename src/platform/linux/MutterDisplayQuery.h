@@ -16,10 +16,16 @@ namespace vernoa {
 // it as says where each monitor is and how many pixels it has.
 struct MutterState
 {
-    // 1: positions in logical pixels, each monitor scaled by its own factor (the experimental
-    // "scale-monitor-framebuffer" layout); 2, GNOME's default: positions in physical pixels,
-    // the scale only enlarging what is drawn.
-    quint32 layoutMode = 2;
+    // Mutter's "layout-mode", by its numbers on the bus.
+    enum class Layout : quint32
+    {
+        // Positions in logical pixels, each monitor scaled by its own factor (the experimental
+        // "scale-monitor-framebuffer" layout that fractional scaling switches on).
+        Logical = 1,
+        // GNOME's default: positions in physical pixels, the scale only enlarging what is drawn.
+        Physical = 2,
+    };
+    Layout layout = Layout::Physical;
     QHash<QString, QSize> currentModes; // each connector's current mode, physical pixels
     struct LogicalMonitor
     {
