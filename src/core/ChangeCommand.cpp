@@ -168,7 +168,6 @@ std::function<ChangeCommand::Outcome(const CompositionRunner::Ticket&)>
 ChangeCommand::work(Intent intent, const QString& path)
 {
     // Everything the worker needs is taken now, on the window's thread.
-    const DisplayMode mode = m_services.display->current();
     // The preview is the primary monitor's alone; what goes on the desktop is made for every
     // monitor there is. One monitor is the primary at the display's size, as it always was.
     QList<Monitor> monitors;
@@ -178,8 +177,7 @@ ChangeCommand::work(Intent intent, const QString& path)
     // among them, the display's own size stands for the desk, as with one monitor.
     monitors.removeIf([](const Monitor& m) { return m.geometry.isEmpty(); });
     if (monitors.size() < 2 || !monitors.first().primary)
-        monitors = {Monitor{monitors.isEmpty() ? QString() : monitors.first().name,
-                            QRect(0, 0, mode.width, mode.height), mode.devicePixelRatio, true}};
+        monitors = {primaryAlone(monitors)};
     QList<QRect> places;
     for (const Monitor& monitor : monitors)
         places << monitor.geometry;
@@ -319,10 +317,15 @@ WallpaperFiles ChangeCommand::composedFiles() const
         complete = complete && fits(canvas.path, canvas.geometry.size());
     if (complete)
         return all;
+    return canvasFiles(m_services.folder, {primaryAlone(monitors)});
+}
+
+Monitor ChangeCommand::primaryAlone(const QList<Monitor>& monitors) const
+{
+    // Asked only here: on some desktops each question about the display is a round trip.
     const DisplayMode mode = m_services.display->current();
-    Monitor primary{monitors.isEmpty() ? QString() : monitors.first().name,
-                    QRect(0, 0, mode.width, mode.height), mode.devicePixelRatio, true};
-    return canvasFiles(m_services.folder, {primary});
+    return Monitor{monitors.isEmpty() ? QString() : monitors.first().name,
+                   QRect(0, 0, mode.width, mode.height), mode.devicePixelRatio, true};
 }
 
 void ChangeCommand::reinstallComposed()

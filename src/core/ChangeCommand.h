@@ -135,6 +135,9 @@ private:
     bool holdsComposedWallpaper() const;
     WallpaperFiles filesFor(const QList<Monitor>& monitors) const;
     WallpaperFiles composedFiles() const;
+    // The primary monitor alone at the display's size, as with one monitor, named as the first
+    // of `monitors` if there is one.
+    Monitor primaryAlone(const QList<Monitor>& monitors) const;
     void report(const QString& problem);
 
     Services m_services;
